@@ -1,0 +1,55 @@
+#include "bridge/UWebViewBridge.h"
+
+#include <array>
+#include <exception>
+
+#include "bridge/UBridgeHandlers.h"
+#include "bridge/UJson.h"
+#include "platform/DebugOutput.h"
+
+namespace {
+
+struct TBridgeRoute {
+  std::string_view Type;
+  std::string (*Handler)(const TJsonValue& request);
+};
+
+// Compared in this order, exactly and case-sensitively.
+constexpr std::array kRoutes{
+    TBridgeRoute{"image_save", &HandleImageSave},
+};
+
+void BridgeLine(std::string_view text, std::string_view detail) {
+  std::string line("[WEBVIEW_BRIDGE] ");
+  line.append(text).append(detail);
+  Platform::OutputDebugLine(line);
+}
+
+}  // namespace
+
+void WriteHandledLine(std::string_view type) { BridgeLine("已处理: ", type); }
+
+bool HandleBridgeMessage(const std::string& message, std::string& reply) {
+  reply.clear();
+  TJsonDocument document;
+  if (!ParseJson(message, document)) return false;
+  try {
+    const TJsonValue& request = AsJsonObject(document);
+    const std::string type = GetJsonString(request, "type", "");
+    BridgeLine("收到消息类型: ", type);
+    for (const auto& route : kRoutes) {
+      if (route.Type == type) {
+        reply = route.Handler(request);
+        return true;
+      }
+    }
+    BridgeLine("未知消息类型: ", type);
+    return false;
+  } catch (const std::exception& e) {
+    BridgeLine("消息处理异常: ", e.what());
+  } catch (...) {
+    BridgeLine("消息处理异常: ", "unknown error");
+  }
+  reply.clear();
+  return false;
+}

@@ -1,0 +1,9 @@
+#pragma once
+// The host's single entry for requests of the web front end.
+
+#include <string>
+
+// Parses one message text, dispatches it by its `type` and gives back whether it was
+// handled. `reply` holds the reply text, or is empty when the message was not handled
+// (not JSON, not an object, unknown type, or a failure that left a handler).
+bool HandleBridgeMessage(const std::string& message, std::string& reply);

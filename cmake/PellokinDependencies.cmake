@@ -1,0 +1,37 @@
+# Third-party libraries, all from Debian packages; nothing is downloaded.
+
+# RapidJSON is header-only. For the cross build its headers are reached through a
+# folder of our own, so that the host's /usr/include never enters a Windows compile.
+find_path(PELLOKIN_RAPIDJSON_DIR rapidjson/document.h PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+set(_rapidjson_stage ${CMAKE_BINARY_DIR}/_deps/rapidjson/include)
+file(MAKE_DIRECTORY ${_rapidjson_stage})
+file(CREATE_LINK ${PELLOKIN_RAPIDJSON_DIR}/rapidjson ${_rapidjson_stage}/rapidjson SYMBOLIC)
+add_library(pellokin_rapidjson INTERFACE)
+target_include_directories(pellokin_rapidjson SYSTEM INTERFACE ${_rapidjson_stage})
+
+find_package(ZLIB REQUIRED)
+
+if(NOT WIN32)
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(GLIB REQUIRED IMPORTED_TARGET glib-2.0 gio-2.0)
+  find_package(OpenSSL 3 REQUIRED)
+endif()
+
+if(PELLOKIN_BUILD_TESTS)
+  if(WIN32)
+    # Debian ships GoogleTest as sources for other toolchains; build them with mingw.
+    set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
+    set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+    add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/_deps/googletest EXCLUDE_FROM_ALL SYSTEM)
+    add_library(GTest::gtest ALIAS gtest)
+    add_library(GTest::gtest_main ALIAS gtest_main)
+    add_library(GTest::gmock ALIAS gmock)
+  else()
+    find_package(GTest REQUIRED)
+  endif()
+  include(GoogleTest)
+endif()
+
+if(PELLOKIN_BUILD_BENCH)
+  find_package(benchmark REQUIRED)
+endif()

@@ -1,0 +1,28 @@
+#pragma once
+// The user's folders and the executable's folder, as full UTF-8 paths.
+
+#include <optional>
+#include <string>
+
+namespace Platform {
+
+enum class TKnownFolder {
+  Pictures,        // Windows FOLDERID_Pictures; Linux the XDG pictures folder, else $HOME/Pictures
+  RoamingAppData,  // Windows FOLDERID_RoamingAppData; Linux the XDG config home
+  LocalAppData,    // Windows FOLDERID_LocalAppData; Linux the XDG data home
+};
+
+// Empty when the system cannot report the folder.
+std::optional<std::string> GetKnownFolder(TKnownFolder folder);
+
+// The user's profile (home) folder.
+std::string GetHomeFolder();
+
+// The folder that holds the running executable.
+std::string GetExecutableFolder();
+
+// Tests point a known folder somewhere else (a temporary folder); an empty text makes
+// it unavailable, std::nullopt returns it to the system's answer.
+void SetKnownFolderOverride(TKnownFolder folder, std::optional<std::string> path);
+
+}  // namespace Platform

@@ -1,0 +1,86 @@
+#include "providers/UImageSaveProvider.h"
+
+#include <exception>
+#include <stdexcept>
+
+#include "bridge/UJsonWriter.h"
+#include "common/DateFormat.h"
+#include "common/TextUtil.h"
+#include "platform/Clock.h"
+#include "platform/DebugOutput.h"
+#include "platform/FileSystem.h"
+#include "platform/KnownFolders.h"
+#include "providers/ImageData.h"
+
+namespace {
+
+constexpr char kDefaultAlbum[] = "Screenshots";
+
+// The page may write album paths with either separator, as it would on Windows.
+std::string AlbumWithSystemSeparators(std::string album) {
+  for (char& c : album)
+    if (c == '/' || c == '\\') c = Platform::PathDelimiter();
+  return album;
+}
+
+bool IsPlainFileName(std::string_view name) {
+  return name.find_first_of("\\/:") == std::string_view::npos && name != "." && name != "..";
+}
+
+// The album folder, normalised, strictly inside the Pictures folder.
+std::string ResolveAlbumFolder(const std::string& picturesFolder, const std::string& album) {
+  const std::string joined = Platform::JoinPath(picturesFolder, AlbumWithSystemSeparators(album));
+  if (Platform::IsRootedPath(album) || album.find(':') != std::string::npos ||
+      !Platform::IsPathInsideFolder(joined, picturesFolder))
+    throw std::runtime_error("相册名称无效：相册目录必须位于图片文件夹之内");
+  return Platform::NormalizePath(joined);
+}
+
+}  // namespace
+
+std::string GetPicturesFolder() {
+  using Platform::TKnownFolder;
+  if (auto pictures = Platform::GetKnownFolder(TKnownFolder::Pictures)) return *pictures;
+  if (auto roaming = Platform::GetKnownFolder(TKnownFolder::RoamingAppData)) {
+    try {
+      return Platform::JoinPath(*roaming, "Pictures");
+    } catch (const Platform::EFileError&) {
+    }
+  }
+  return "Pictures";
+}
+
+std::string SaveScreenshot(const std::string& imageData, const std::string& fileName, const std::string& albumName,
+                           const std::string& requestId) {
+  TJsonWriter reply;
+  reply.BeginObject().AddString("type", "image_save_response").AddString("requestId", requestId);
+  try {
+    if (imageData.empty()) throw std::runtime_error("图片数据不能为空");
+
+    std::string album = Trim(albumName);
+    if (album.empty()) album = kDefaultAlbum;
+    std::string name = Trim(fileName);
+    if (name.empty()) name = "image_" + FormatCompactDateTime(Platform::LocalNow()) + ".png";
+
+    const std::string albumFolder = ResolveAlbumFolder(GetPicturesFolder(), album);
+    // A folder that cannot be made shows up as the file write's own failure.
+    Platform::CreateDirectories(albumFolder);
+
+    if (!IsPlainFileName(name)) throw std::runtime_error("文件名无效：必须是不含路径的文件名");
+    const std::string filePath = Platform::JoinPath(albumFolder, name);
+
+    const std::vector<uint8_t> bytes = DecodeImageData(imageData);
+    Platform::WriteFileReplacing(filePath, bytes.data(), bytes.size());
+
+    reply.AddBool("ok", true)
+        .AddBool("success", true)
+        .AddString("filePath", filePath)
+        .AddString("message", "图片已保存到 " + albumFolder);
+    Platform::OutputDebugLine("[IMAGE_SAVE] 保存成功: " + filePath);
+  } catch (const std::exception& e) {
+    reply.AddBool("ok", false).AddBool("success", false).AddString("error", e.what());
+    Platform::OutputDebugLine(std::string("[IMAGE_SAVE] 保存失败: ") + e.what());
+  }
+  reply.EndObject();
+  return reply.Take();
+}

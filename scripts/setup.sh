@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs every Debian package that the build, the program and the tests need.
+# Idempotent: packages already present are left alone, and apt-get update runs once,
+# only when something is missing.
+set -euo pipefail
+
+packages=(
+  # build
+  cmake ninja-build g++ clang libclang-rt-14-dev pkg-config zip unzip openssl
+  # core libraries
+  rapidjson-dev zlib1g-dev libssl-dev libglib2.0-dev
+  # Linux host
+  libgtk-3-dev libwebkit2gtk-4.1-dev
+  # tests, benchmarks
+  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  # Windows cross build and its tests under Wine
+  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-tools libz-mingw-w64-dev wine64
+  # a real window under Xvfb: window manager, notification area, input, screenshots, D-Bus
+  xvfb xauth openbox trayer xdotool imagemagick dbus dbus-x11
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+
+if ((${#missing[@]})); then
+  echo "setup: installing ${missing[*]}"
+  sudo_cmd=()
+  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+  "${sudo_cmd[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+else
+  echo "setup: all packages present"
+fi
