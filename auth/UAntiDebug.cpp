@@ -1,13 +1,9 @@
 #include "auth/UAntiDebug.h"
 
 #include "platform/DebuggerCheck.h"
+#include "platform/SecureZero.h"
 
 namespace {
-// TEMPORARY until the shared zeroing call is merged.
-void SecureZero(void* p, size_t n) {
-  volatile unsigned char* v = static_cast<volatile unsigned char*>(p);
-  while (n--) *v++ = 0;
-}
 int GForcedUnsafe = 0;  // live TForceUnsafeEnvironment instances
 }  // namespace
 
@@ -23,12 +19,12 @@ void WipeString(std::string& text) {
   // Everything the storage can hold, so that bytes left behind by an earlier, longer
   // value are cleared too.
   text.resize(text.capacity());
-  SecureZero(text.data(), text.size());
+  Platform::SecureZero(text.data(), text.size());
   std::string().swap(text);
 }
 
 void WipeBytes(std::vector<uint8_t>& bytes) {
   bytes.resize(bytes.capacity());
-  SecureZero(bytes.data(), bytes.size());
+  Platform::SecureZero(bytes.data(), bytes.size());
   std::vector<uint8_t>().swap(bytes);
 }

@@ -10,6 +10,7 @@
 #include "common/TextUtil.h"
 #include "platform/Clock.h"
 #include "platform/DebugOutput.h"
+#include "platform/SecureZero.h"
 
 const char* const kAuthParamsIncompleteMessage = "认证参数不完整";
 
@@ -20,6 +21,14 @@ constexpr size_t kFrameChars = 4;  // characters of the challenge in prefix and 
 std::string TwoHexDigits(uint64_t byte) {
   static constexpr char kDigits[] = "0123456789abcdef";
   return {kDigits[(byte >> 4) & 0xF], kDigits[byte & 0xF]};
+}
+
+// The digest as a byte array that the caller wipes; the library's copy is zeroed here.
+std::vector<uint8_t> DigestOf(const std::string& text) {
+  TSha256Digest digest = Sha256(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+  std::vector<uint8_t> bytes(digest.begin(), digest.end());
+  Platform::SecureZero(digest.data(), digest.size());
+  return bytes;
 }
 
 }  // namespace
@@ -119,7 +128,7 @@ std::string BuildAuthResponse(const std::string& timestamp, const std::string& r
   joined.append(timestamp).append(":").append(random).append(":").append(secret1).append(":").append(secret2);
   joined.append(":").append(clientType).append(":").append(identifier);
 
-  digest = Sha256Bytes(joined);
+  digest = DigestOf(joined);
   hexDigest = BytesToLowerHex(digest);
   const int64_t t = GetUnixMillis();
   const std::string prefix = BuildResponsePrefix(random, t);

@@ -9,10 +9,20 @@
 #include "common/Sha256.h"
 #include "common/TextUtil.h"
 #include "platform/DebugOutput.h"
+#include "platform/SecureZero.h"
 
 namespace {
 constexpr size_t kSeedLength = 45;
 constexpr size_t kIvLength = 16;
+
+// The digest as a byte array that the caller wipes; the library's copy is zeroed here.
+std::vector<uint8_t> DigestOf(const std::vector<uint8_t>& bytes) {
+  TSha256Digest digest = Sha256(bytes);
+  std::vector<uint8_t> result(digest.begin(), digest.end());
+  Platform::SecureZero(digest.data(), digest.size());
+  return result;
+}
+
 }  // namespace
 
 std::vector<uint8_t> StringToUtf16Bytes(const std::string& text) {
@@ -40,7 +50,7 @@ std::string GenerateTokenWithSeed(const std::string& seed, const std::string& id
   keyText.reserve(seed.size() + tag.size());
   keyText.append(seed).append(tag);
   keyBytes = StringToUtf16Bytes(keyText);
-  digest = Sha256Bytes(keyBytes);
+  digest = DigestOf(keyBytes);
   key = digest;
   iv.assign(digest.begin(), digest.begin() + kIvLength);
   plaintext.assign(identifier.begin(), identifier.end());
