@@ -247,7 +247,9 @@ TEST(AuthChallengeBridge, MissingOrMalformedObjectsGetNoReply) {
     ASSERT_EQ(capture.Lines().size(), 2u) << c.Message;
     const std::string& line = capture.Lines()[1];
     EXPECT_EQ(line.rfind("[WEBVIEW_BRIDGE] 消息处理异常: ", 0), 0u) << line;
-    if (c.Failure != nullptr) EXPECT_EQ(line, std::string("[WEBVIEW_BRIDGE] 消息处理异常: ") + c.Failure);
+    if (c.Failure != nullptr) {
+      EXPECT_EQ(line, std::string("[WEBVIEW_BRIDGE] 消息处理异常: ") + c.Failure);
+    }
   }
 }
 

@@ -8,7 +8,7 @@ namespace {
 TEST(AuthText, Latin1CodesBecomeUtf8) {
   std::string text;
   for (const int code : {0x00, 0x41, 0x7F, 0x80, 0xE9, 0xFF}) AppendLatin1Char(text, static_cast<uint8_t>(code));
-  EXPECT_EQ(text, std::string("\x00" "A\x7F\xC2\x80\xC3\xA9\xC3\xBF", 10));
+  EXPECT_EQ(text, std::string("\x00" "A\x7F\xC2\x80\xC3\xA9\xC3\xBF", 9));
   EXPECT_EQ(Utf16Length(text), 6u);
 }
 

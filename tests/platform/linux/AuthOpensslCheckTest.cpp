@@ -54,7 +54,7 @@ TEST(AuthOpensslCheck, OpensslToolDeciphersTokens) {
   std::string ivHex;
   DerivedKey(keyHex, ivHex);
   TestSupport::TTempFolder temp;
-  for (const std::string identifier : {"device-1", " 设备 ü ", "exactly16bytes!!", std::string(100, 'z')}) {
+  for (const std::string& identifier : std::vector<std::string>{"device-1", " 设备 ü ", "exactly16bytes!!", std::string(100, 'z')}) {
     const std::string token = GenerateToken(identifier);
     const std::string file = temp.Join("token.b64");
     TestSupport::WriteText(file, token + "\n");
