@@ -26,7 +26,10 @@ inline std::vector<std::string> MemberNames(const std::string& reply) {
   TJsonDocument document;
   std::vector<std::string> names;
   if (!ParseJson(reply, document) || !document.IsObject()) return names;
-  for (const auto& member : document.GetObject()) names.emplace_back(member.name.GetString(), member.name.GetStringLength());
+  for (rapidjson::SizeType i = 0; i < document.MemberCount(); ++i) {
+    const auto& name = (document.MemberBegin() + i)->name;
+    names.emplace_back(name.GetString(), name.GetStringLength());
+  }
   return names;
 }
 
