@@ -156,8 +156,10 @@ TEST(TokenBridge, ReplyCarriesTheTokenAndNoHandledLine) {
   TDebugCapture capture;
   std::string reply;
   ASSERT_TRUE(HandleBridgeMessage(R"({"type":"generate_token","requestId":" r1 ","identifier":"dev-7"})", reply));
-  EXPECT_EQ(reply, R"({"type":"generate_token_response","requestId":" r1 ","ok":true,"token":")" +
-                       AuthTest::Member(reply, "token") + "\"}");
+  EXPECT_EQ(AuthTest::MemberNames(reply), (std::vector<std::string>{"type", "requestId", "ok", "token"}));
+  EXPECT_EQ(AuthTest::Member(reply, "type"), "generate_token_response");
+  EXPECT_EQ(AuthTest::Member(reply, "requestId"), " r1 ");
+  EXPECT_EQ(AuthTest::Member(reply, "ok"), "true");
   EXPECT_EQ(DecipherToken(AuthTest::Member(reply, "token")), "dev-7");
   EXPECT_EQ(capture.Lines(), (std::vector<std::string>{"[WEBVIEW_BRIDGE] 收到消息类型: generate_token",
                                                        "[TOKEN_GEN] Token generated, len=24",
