@@ -29,12 +29,17 @@ std::string BuildAuthSeed() {
   const uint8_t* const pieces[] = {AuthBuildPieces::kSeedPiece1, AuthBuildPieces::kSeedPiece2,
                                    AuthBuildPieces::kSeedPiece3};
   std::string seed;
-  seed.reserve(kSeedLength * 2);
-  for (size_t p = 0; p < 3; ++p) {
-    std::string piece;
-    const TWipeGuard wipe({&piece}, {});
-    piece = AssembleSeedPiece(pieces[p], kPieceLength, AuthBuildPieces::kSeedKeys[p]);
-    seed += piece;
+  try {
+    seed.reserve(kSeedLength * 2);
+    for (size_t p = 0; p < 3; ++p) {
+      std::string piece;
+      const TWipeGuard wipe({&piece}, {});
+      piece = AssembleSeedPiece(pieces[p], kPieceLength, AuthBuildPieces::kSeedKeys[p]);
+      seed += piece;
+    }
+  } catch (...) {
+    WipeString(seed);  // a part-built seed is still a secret
+    throw;
   }
   return seed;
 }

@@ -1,9 +1,11 @@
 // The authentication requests through the whole bridge: auth_challenge and
-// generate_token (and the seed request for comparison), time per call.
+// generate_token (and the seed request for comparison), time per call, beside the
+// environment check that each of them runs.
 #include <benchmark/benchmark.h>
 
 #include <string>
 
+#include "auth/UAntiDebug.h"
 #include "bridge/UWebViewBridge.h"
 #include "platform/DebugOutput.h"
 
@@ -41,9 +43,15 @@ void BM_AuthSeedRequest(benchmark::State& state) {
   RunMessage(state, R"({"type":"auth_seed_request","requestId":"bench"})");
 }
 
+// The environment check alone, which every one of the three requests runs once.
+void BM_EnvironmentCheck(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(IsEnvironmentSafe());
+}
+
 BENCHMARK(BM_AuthChallenge)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GenerateToken)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AuthSeedRequest)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EnvironmentCheck)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
