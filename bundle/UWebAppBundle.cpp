@@ -146,7 +146,7 @@ std::vector<uint8_t> DecryptAesCbc(std::span<const uint8_t> cipher, std::span<co
 
 TBundleSource BuiltInBundleSource() {
   TBundleSource source;
-  source.FindResource = [] { return Platform::FindRcDataResource(kResourceName); };
+  source.LookupResource = [] { return Platform::FindRcDataResource(kResourceName); };
   if (const TBundleSettings* settings = BuiltInBundleSettings()) source.Settings = *settings;
   return source;
 }
@@ -162,7 +162,7 @@ void TWebAppBundle::LoadFromResource() {
   FFileMap.clear();
   FLoaded = false;
 
-  const std::optional<std::span<const uint8_t>> found = FSource.FindResource ? FSource.FindResource() : std::nullopt;
+  const std::optional<std::span<const uint8_t>> found = FSource.LookupResource ? FSource.LookupResource() : std::nullopt;
   if (!found)
     Fail("未找到 Web 资源包（RCDATA APP_WEB_ZIP）。请先运行 scripts/build-webview2-resource，"
          "并确认资源已编译进 EXE。");

@@ -23,7 +23,7 @@ using TWebBundleLogProc = std::function<void(const std::string&)>;
 struct TBundleSource {
   // The resource's bytes, which must stay valid during the load; std::nullopt when
   // there is no resource.
-  std::function<std::optional<std::span<const uint8_t>>()> FindResource;
+  std::function<std::optional<std::span<const uint8_t>>()> LookupResource;
   // Unset when the program was built without a bundle resource.
   std::optional<TBundleSettings> Settings;
 };

@@ -156,7 +156,7 @@ TTestResource TTestResource::FromMembers(const std::vector<TZipMember>& members,
 
 TBundleSource TTestResource::Source() const {
   TBundleSource source;
-  source.FindResource = [this]() -> std::optional<std::span<const uint8_t>> { return std::span<const uint8_t>(FCipher); };
+  source.LookupResource = [this]() -> std::optional<std::span<const uint8_t>> { return std::span<const uint8_t>(FCipher); };
   source.Settings = TBundleSettings{FSettings.DigestHex, FSettings.SaltHex, FSettings.IvHex, FSettings.PassPhrase};
   return source;
 }
