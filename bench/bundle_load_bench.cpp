@@ -1,7 +1,9 @@
 // LoadFromResource of a realistic front end (about 5 MB unpacked in 300 files, text
 // and images mixed), against the floor measured in the same run: PBKDF2-HMAC-SHA-256
 // with 120000 iterations, AES-256-CBC decryption of the same ciphertext and
-// inflating every member, each with the library calls directly.
+// inflating (or copying) every member into a kept buffer, each with the library
+// calls directly. Compare the CPU times: on a shared machine the wall times mostly
+// measure the neighbours.
 // Also reports the heap the loaded bundle holds against the bytes of its files.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -13,6 +15,8 @@
 #include <vector>
 
 #include "bundle/UWebAppBundle.h"
+#include "bundle/ZipReader.h"
+#include "common/Sha256.h"
 #include "platform/VirtualOrigin.h"
 #include "tests/bundle/BundleTestSupport.h"
 
@@ -103,6 +107,9 @@ void BM_LoadFloor(benchmark::State& state) {
     EVP_CIPHER_CTX_free(ctx);
     archive.resize(static_cast<size_t>(written + last));
 
+    // The files are kept, as a load must keep them.
+    std::vector<std::vector<uint8_t>> files;
+    files.reserve(fixture.Members.size());
     for (size_t i = 0; i < fixture.Members.size(); ++i) {
       const TZipMember& member = fixture.Members[i];
       const size_t begin = fixture.Layout.Data[i];
@@ -120,13 +127,31 @@ void BM_LoadFloor(benchmark::State& state) {
         if (inflate(&stream, Z_FINISH) != Z_STREAM_END) state.SkipWithError("inflate");
         inflateEnd(&stream);
       }
-      benchmark::DoNotOptimize(content.data());
+      files.push_back(std::move(content));
     }
+    benchmark::DoNotOptimize(files.data());
+  }
+}
+
+// The parts of the load beyond the floor, to see where the difference goes.
+void BM_PartDigest(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(Sha256Hex(Fixture().Resource.Cipher()));
+}
+
+void BM_PartUnpack(benchmark::State& state) {
+  const TBytes archive = BuildZip(Fixture().Members);
+  for (auto _ : state) {
+    TZipReader reader(archive);
+    std::vector<std::vector<uint8_t>> files;
+    for (size_t i = 0; i < reader.EntryCount(); ++i) files.push_back(reader.ReadEntry(i));
+    benchmark::DoNotOptimize(files.data());
   }
 }
 
 }  // namespace
 
+BENCHMARK(BM_PartDigest)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PartUnpack)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadFromResource)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_LoadFloor)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK_MAIN();
