@@ -60,5 +60,8 @@ if(EMBED_INCBIN)
 endif()
 string(APPEND code "}  // namespace
 ")
+# Owner-only before the secrets go in.
+file(WRITE ${SETTINGS_CPP} "")
+file(CHMOD ${SETTINGS_CPP} PERMISSIONS OWNER_READ OWNER_WRITE)
 file(WRITE ${SETTINGS_CPP} "${code}")
 message(STATUS "web resource: ${output}")
