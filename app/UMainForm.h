@@ -41,7 +41,8 @@ class TMainForm : public Ui::TForm {
 
   // FWVBrowser, FWVWindowParent, FWVLoader: the web view components, created by the
   // web view start-up (and the loader by the constructor's early start).
-  bool FInitCompleted = false;
+  // [[maybe_unused]] until the web view start-up and the resource filter use them.
+  [[maybe_unused]] bool FInitCompleted = false;
   bool FWebViewCreated = false;
   std::string FPendingIndexUrl;
   Ui::TPanel* FLoadingPanel = nullptr;
@@ -52,7 +53,7 @@ class TMainForm : public Ui::TForm {
   Ui::TTrayIcon* FTrayIcon = nullptr;
   // FWebBundle: the in-memory web content, created by the constructor and freed by the
   // destructor.
-  bool FWebResourceFilterInstalled = false;
+  [[maybe_unused]] bool FWebResourceFilterInstalled = false;
   std::string FUiLanguage;
 };
 

@@ -200,6 +200,51 @@ TEST_F(GtkBackend, MessageBoxIsModalWithOneTextOkAndNoIcon) {
   EXPECT_EQ(seen.Position, GTK_WIN_POS_CENTER);
 }
 
+// Asks the window manager to minimise the window until the outcome shows. A request
+// that arrives while the manager is still taking a new window in can be lost, so it
+// is sent again.
+bool MinimiseThroughWindowManager(Ui::TForm& form, const std::function<bool()>& outcome) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    gtk_window_iconify(WindowOf(form));
+    if (PumpUntil(outcome, 2000)) return true;
+  }
+  return false;
+}
+
+// The first widget of a type below a widget, depth first.
+GtkWidget* FindWidget(GtkWidget* root, GType type) {
+  if (G_TYPE_CHECK_INSTANCE_TYPE(root, type)) return root;
+  if (!GTK_IS_CONTAINER(root)) return nullptr;
+  GList* children = gtk_container_get_children(GTK_CONTAINER(root));
+  GtkWidget* found = nullptr;
+  for (GList* item = children; item != nullptr && found == nullptr; item = item->next)
+    found = FindWidget(GTK_WIDGET(item->data), type);
+  g_list_free(children);
+  return found;
+}
+
+TEST_F(GtkBackend, OverlayCoversTheClientAreaAndFollowsItsSize) {
+  TMainForm form(nullptr);
+  form.Show();
+  GtkWidget* window = GTK_WIDGET(WindowOf(form));
+  ASSERT_TRUE(PumpUntil([&] { return gtk_widget_get_mapped(window); }));
+  GtkWidget* panel = FindWidget(window, GTK_TYPE_EVENT_BOX);
+  GtkWidget* label = FindWidget(window, GTK_TYPE_LABEL);
+  ASSERT_NE(panel, nullptr);
+  ASSERT_NE(label, nullptr);
+  EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(label)), "Loading ...\r\nPlease wait...");
+  for (const auto& size : {std::pair{1280, 820}, std::pair{700, 300}}) {
+    if (size.first != 1280) gtk_window_resize(WindowOf(form), size.first, size.second);
+    ASSERT_TRUE(PumpUntil([&] {
+      return gtk_widget_get_allocated_width(panel) == size.first && gtk_widget_get_allocated_height(panel) == size.second;
+    })) << size.first << "x" << size.second << ": " << gtk_widget_get_allocated_width(panel) << "x"
+        << gtk_widget_get_allocated_height(panel);
+  }
+  // The dots move on the window's own timer.
+  ASSERT_TRUE(PumpUntil([&] { return std::string(gtk_label_get_text(GTK_LABEL(label))).rfind("Loading ....", 0) == 0; },
+                        1000));
+}
+
 // The X window of the tray icon: the plug that the notification area embeds.
 bool FindTrayIconCentre(int& x, int& y) {
   bool found = false;
@@ -225,11 +270,11 @@ TEST_F(GtkBackend, MainWindowHidesToTheTrayAndADoubleClickBringsItBack) {
   int x = 0;
   int y = 0;
   ASSERT_TRUE(PumpUntil([&] { return FindTrayIconCentre(x, y); })) << "the tray icon was not embedded";
-  PumpFor(200);
+  PumpFor(500);  // the window manager takes the new window in
 
   // The window manager minimises the window, as the title bar's button does.
-  gtk_window_iconify(WindowOf(form));
-  ASSERT_TRUE(PumpUntil([&] { return !form.Visible(); }));
+  ASSERT_TRUE(MinimiseThroughWindowManager(form, [&] { return !form.Visible(); }))
+      << "state " << static_cast<int>(form.WindowState());
   EXPECT_TRUE(HasTrace(capture, "用户点击最小化：主窗口已隐藏（未销毁），可通过托盘恢复。"));
   PumpFor(300);
   EXPECT_FALSE(gtk_widget_get_mapped(GTK_WIDGET(WindowOf(form))));
@@ -254,8 +299,7 @@ TEST_F(GtkBackend, WithoutNotificationAreaMinimiseKeepsTheWindow) {
   form.Show();
   ASSERT_TRUE(PumpUntil([&] { return gtk_widget_get_mapped(GTK_WIDGET(WindowOf(form))); }));
   PumpFor(500);
-  gtk_window_iconify(WindowOf(form));
-  ASSERT_TRUE(PumpUntil([&] { return form.WindowState() == Ui::TWindowState::wsMinimized; }));
+  ASSERT_TRUE(MinimiseThroughWindowManager(form, [&] { return form.WindowState() == Ui::TWindowState::wsMinimized; }));
   PumpFor(300);
   EXPECT_TRUE(form.Visible());
   EXPECT_FALSE(HasTrace(capture, "用户点击最小化：主窗口已隐藏（未销毁），可通过托盘恢复。"));
