@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "app/UMainForm.h"
+#include "platform/linux/ui/GtkPowerEvents.h"
 #include "platform/linux/ui/LocaleLangId.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
@@ -137,6 +138,22 @@ TEST_F(GtkBackend, WindowManagerCloseReachesTheFormAsWmClose) {
   ASSERT_TRUE(PumpUntil([&] { return form.Closes == 1; }));
   EXPECT_FALSE(form.Visible());
   EXPECT_FALSE(gtk_widget_get_visible(GTK_WIDGET(WindowOf(form))));  // hidden, still there
+}
+
+TEST_F(GtkBackend, SleepAndWakeReachEveryFormAsPowerBroadcast) {
+  struct TPowerProbe : Ui::TForm {
+    using Ui::TForm::TForm;
+    std::vector<uintptr_t> Events;
+    void WndProc(Ui::TMessage& message) override {
+      if (message.Msg == WM_POWERBROADCAST) Events.push_back(message.WParam);
+      Ui::TForm::WndProc(message);
+    }
+  } first(nullptr), second(nullptr);
+  Ui::Gtk::HandlePrepareForSleep(true);
+  Ui::Gtk::HandlePrepareForSleep(false);
+  const std::vector<uintptr_t> expected{PBT_APMSUSPEND, PBT_APMRESUMEAUTOMATIC};
+  EXPECT_EQ(first.Events, expected);
+  EXPECT_EQ(second.Events, expected);
 }
 
 TEST_F(GtkBackend, TimerFiresOnTheLoopAndMayFreeItself) {
