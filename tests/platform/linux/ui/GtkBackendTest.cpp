@@ -221,9 +221,16 @@ TEST_F(GtkBackend, MessageBoxIsModalWithOneTextOkAndNoIcon) {
 // that arrives while the manager is still taking a new window in can be lost, so it
 // is sent again.
 bool MinimiseThroughWindowManager(Ui::TForm& form, const std::function<bool()>& outcome) {
+  // First the manager frames the window (its frame is larger than the window).
+  GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(WindowOf(form)));
+  PumpUntil([&] {
+    GdkRectangle frame{};
+    gdk_window_get_frame_extents(window, &frame);
+    return frame.height > gdk_window_get_height(window);
+  });
   for (int attempt = 0; attempt < 3; ++attempt) {
     gtk_window_iconify(WindowOf(form));
-    if (PumpUntil(outcome, 2000)) return true;
+    if (PumpUntil(outcome, 4000)) return true;
   }
   return false;
 }
@@ -264,7 +271,7 @@ TEST_F(GtkBackend, OverlayCoversTheClientAreaAndFollowsItsSize) {
 
 // The X window of the tray icon: the plug that the notification area embeds.
 bool FindTrayIconCentre(int& x, int& y) {
-  bool found = false;
+  int found = 0;
   GList* windows = gtk_window_list_toplevels();
   for (GList* item = windows; item != nullptr; item = item->next) {
     if (!GTK_IS_PLUG(item->data) || !gtk_widget_get_mapped(GTK_WIDGET(item->data))) continue;
@@ -272,10 +279,10 @@ bool FindTrayIconCentre(int& x, int& y) {
     gdk_window_get_origin(window, &x, &y);
     x += gdk_window_get_width(window) / 2;
     y += gdk_window_get_height(window) / 2;
-    found = true;
+    ++found;
   }
   g_list_free(windows);
-  return found;
+  return found == 1;  // the icon of this test only
 }
 
 TEST_F(GtkBackend, MainWindowHidesToTheTrayAndADoubleClickBringsItBack) {
@@ -289,9 +296,21 @@ TEST_F(GtkBackend, MainWindowHidesToTheTrayAndADoubleClickBringsItBack) {
   ASSERT_TRUE(PumpUntil([&] { return FindTrayIconCentre(x, y); })) << "the tray icon was not embedded";
   PumpFor(500);  // the window manager takes the new window in
 
-  // The window manager minimises the window, as the title bar's button does.
-  ASSERT_TRUE(MinimiseThroughWindowManager(form, [&] { return !form.Visible(); }))
-      << "state " << static_cast<int>(form.WindowState());
+  // The window manager minimises the window, as the title bar's button does. Until the
+  // notification area has taken the icon in, the window minimises as usual; then the
+  // test brings it back and tries again.
+  bool hidden = false;
+  for (int attempt = 0; attempt < 3 && !hidden; ++attempt) {
+    ASSERT_TRUE(MinimiseThroughWindowManager(
+        form, [&] { return !form.Visible() || form.WindowState() == Ui::TWindowState::wsMinimized; }));
+    hidden = !form.Visible();
+    if (!hidden) {
+      gtk_window_deiconify(WindowOf(form));
+      PumpUntil([&] { return form.WindowState() == Ui::TWindowState::wsNormal; });
+      PumpFor(500);
+    }
+  }
+  ASSERT_TRUE(hidden);
   EXPECT_TRUE(HasTrace(capture, "用户点击最小化：主窗口已隐藏（未销毁），可通过托盘恢复。"));
   PumpFor(300);
   EXPECT_FALSE(gtk_widget_get_mapped(GTK_WIDGET(WindowOf(form))));
