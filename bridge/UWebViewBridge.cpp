@@ -16,6 +16,10 @@ struct TBridgeRoute {
 
 // Compared in this order, exactly and case-sensitively.
 constexpr std::array kRoutes{
+    TBridgeRoute{"alarm_photo_save", &HandleAlarmPhotoSave},
+    TBridgeRoute{"alarm_photo_get", &HandleAlarmPhotoGet},
+    TBridgeRoute{"alarm_photo_list", &HandleAlarmPhotoList},
+    TBridgeRoute{"alarm_photo_delete", &HandleAlarmPhotoDelete},
     TBridgeRoute{"image_save", &HandleImageSave},
 };
 

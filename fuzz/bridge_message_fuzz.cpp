@@ -1,5 +1,6 @@
-// Any message text through the bridge, with the Pictures folder under a temporary
-// folder: it must never crash, and a reply is produced exactly when handled.
+// Any message text through the bridge, with the Pictures folder and the executable's
+// folder under a temporary folder: it must never crash, and a reply is produced
+// exactly when handled.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -18,6 +19,7 @@ struct TFuzzEnvironment {
     if (folder == nullptr) std::abort();
     Pictures = std::string(folder) + "/Pictures";
     Platform::SetKnownFolderOverride(Platform::TKnownFolder::Pictures, Pictures);
+    Platform::SetExecutableFolderOverride(std::string(folder) + "/app");
     Platform::SetDebugOutputSink([](const std::string&) {});  // keep the output quiet
   }
 };
