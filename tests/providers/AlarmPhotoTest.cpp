@@ -222,7 +222,7 @@ TEST_F(AlarmPhoto, SearchMatchesTheAlarmPrefixAndTheDevicePieceAnywhere) {
   WriteText(Photo("A_1_D_20260101_000000.jpg"), "x");  // alarm "A_1" also begins with "A_"
   WriteText(Photo("notes_A_D_.txt"), "x");
   WriteText(Photo("A_D_20260101_000000.txt"), "x");
-  WriteText(Photo("a_D_20260101_000000.jpg"), "x");
+  WriteText(Photo("a_D_20260102_000000.jpg"), "x");
   ASSERT_TRUE(Platform::CreateDirectories(Photo("A_sub_D_folder.jpg")));
   const std::string upper = Photo("A_D_20260101_000000.JPG");
   WriteText(upper, "x");
@@ -234,7 +234,7 @@ TEST_F(AlarmPhoto, SearchMatchesTheAlarmPrefixAndTheDevicePieceAnywhere) {
   EXPECT_EQ(FindAlarmPhoto("A", "20260101"), FirstListed({"A_1_D_20260101_000000.jpg", "A_D_20260101_000000.JPG"}));
   EXPECT_EQ(FindAlarmPhoto("A", "unknown"), "");
   EXPECT_EQ(FindAlarmPhoto("notes", ""), "");  // not an image
-  EXPECT_EQ(FindAlarmPhoto("a", "D"), Photo("a_D_20260101_000000.jpg"));
+  EXPECT_EQ(FindAlarmPhoto("a", "D"), Photo("a_D_20260102_000000.jpg"));
   EXPECT_EQ(FindAlarmPhoto("", ""), "");  // no name begins with "_"
   EXPECT_EQ(FindAlarmPhoto("D", ""), "");  // only the start counts for the alarm
 
