@@ -14,6 +14,7 @@
 
 #include "bridge/UWebViewBridge.h"
 #include "platform/DebugOutput.h"
+#include "platform/FileSystem.h"
 #include "platform/KnownFolders.h"
 
 namespace {
@@ -70,6 +71,13 @@ void BM_BareListingWithStat(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kPhotos);
 }
 
+// The platform listing alone (names, sizes, times gathered), to see where the time goes.
+void BM_PlatformListFiles(benchmark::State& state) {
+  const std::string& folder = Fixture().Folder;
+  for (auto _ : state) benchmark::DoNotOptimize(Platform::ListFiles(folder));
+  state.SetItemsProcessed(state.iterations() * kPhotos);
+}
+
 void BM_AlarmPhotoListThroughBridge(benchmark::State& state) {
   Fixture();
   const std::string message = state.range(0) == 0 ? R"({"type":"alarm_photo_list","requestId":"bench"})"
@@ -83,6 +91,7 @@ void BM_AlarmPhotoListThroughBridge(benchmark::State& state) {
 }
 
 BENCHMARK(BM_BareListingWithStat)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_PlatformListFiles)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 // Argument 0: every photo listed; 1: filtered to one device (one photo in 16).
 BENCHMARK(BM_AlarmPhotoListThroughBridge)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

@@ -80,21 +80,14 @@ bool ContainsDevice(std::string_view name, const std::string& deviceNeedle) {
 
 std::string DeviceNeedle(const std::string& deviceId) { return deviceId.empty() ? std::string() : "_" + deviceId + "_"; }
 
-struct TPhotoEntry {
-  std::string Name;
-  std::string Path;
-  bool HasInfo = false;
-  uint64_t Size = 0;
-  int64_t LastWriteUnixSeconds = 0;
-};
-
-void WriteEntry(TJsonWriter& writer, const TPhotoEntry& entry) {
-  writer.BeginObject().AddString("fileName", entry.Name).AddString("filePath", entry.Path);
-  if (entry.HasInfo)
-    writer.AddInt("fileSize", static_cast<int64_t>(entry.Size)).AddInt("lastModified", entry.LastWriteUnixSeconds * 1000);
+// One list entry; sizes and times only when the directory entry could be read.
+void WriteEntry(TJsonWriter& writer, const Platform::TFolderEntry& file, const std::string& path) {
+  writer.BeginObject().AddString("fileName", file.Name).AddString("filePath", path);
+  if (file.HasInfo)
+    writer.AddInt("fileSize", static_cast<int64_t>(file.Size)).AddInt("lastModified", file.LastWriteUnixSeconds * 1000);
   // The identifiers are the first two pieces between "_"; the second runs to the next
   // "_" or to the end of the name, extension included.
-  const std::string_view name(entry.Name);
+  const std::string_view name(file.Name);
   const size_t first = name.find('_');
   if (first != std::string_view::npos) {
     const size_t second = name.find('_', first + 1);
@@ -209,41 +202,42 @@ std::string GetAlarmPhoto(const std::string& alarmId, const std::string& deviceI
 
 std::string ListAlarmPhotos(const std::string& deviceId, const std::string& requestId) {
   TJsonWriter reply = StartReply("alarm_photo_list_response", requestId);
-  std::vector<TPhotoEntry> photos;
-  const auto writePhotos = [&] {
-    reply.Key("photos").BeginArray();
-    for (const TPhotoEntry& photo : photos) WriteEntry(reply, photo);
-    reply.EndArray();
-  };
+  std::string folder;
+  std::vector<Platform::TFolderEntry> files;
+  std::vector<std::string> paths;  // one per photo kept in files
+  std::string error;
   try {
-    const std::string folder = GetAlarmPhotoFolder();
+    folder = GetAlarmPhotoFolder();
     if (Platform::DirectoryExists(folder)) {
+      files = Platform::ListFiles(folder);
       const std::string needle = DeviceNeedle(deviceId);
       TEntryGuard guard(folder);
-      std::vector<Platform::TFolderEntry> files = Platform::ListFiles(folder);
-      photos.reserve(files.size());
-      for (Platform::TFolderEntry& file : files) {
+      paths.reserve(files.size());
+      // The photos move to the front of files, in listing order, each with its path.
+      for (size_t i = 0; i < files.size(); ++i) {
+        const Platform::TFolderEntry& file = files[i];
         if (!IsImageFile(file.Name) || !ContainsDevice(file.Name, needle) || !guard.Accepts(file)) continue;
-        TPhotoEntry photo;
-        photo.Path = Platform::JoinPath(folder, file.Name);
-        photo.Name = std::move(file.Name);
-        photo.HasInfo = file.HasInfo;
-        photo.Size = file.Size;
-        photo.LastWriteUnixSeconds = file.LastWriteUnixSeconds;
-        photos.push_back(std::move(photo));
+        paths.push_back(Platform::JoinPath(folder, file.Name));
+        if (paths.size() - 1 != i) files[paths.size() - 1] = std::move(files[i]);
       }
     }
   } catch (const std::exception& e) {
-    reply.AddBool("ok", false).AddBool("success", false).AddString("error", e.what());
-    writePhotos();
-    reply.EndObject();
-    PhotoLine("列表失败: ", e.what());
-    return reply.Take();
+    error = e.what();  // the photos gathered before the failure are still answered
   }
-  reply.AddBool("ok", true).AddBool("success", true);
-  writePhotos();
-  reply.EndObject();
-  PhotoLine("列表: ", std::to_string(photos.size()) + " 张图片");
+  files.resize(paths.size());
+
+  reply.Reserve(256 + files.size() * (2 * folder.size() + 160));
+  if (error.empty())
+    reply.AddBool("ok", true).AddBool("success", true);
+  else
+    reply.AddBool("ok", false).AddBool("success", false).AddString("error", error);
+  reply.Key("photos").BeginArray();
+  for (size_t i = 0; i < files.size(); ++i) WriteEntry(reply, files[i], paths[i]);
+  reply.EndArray().EndObject();
+  if (error.empty())
+    PhotoLine("列表: ", std::to_string(files.size()) + " 张图片");
+  else
+    PhotoLine("列表失败: ", error);
   return reply.Take();
 }
 
