@@ -90,6 +90,26 @@ TEST_F(AlarmPhotoLinks, ExecutableFolderBehindALink) {
   EXPECT_EQ(GetJsonString(deleted, "deletedPath", ""), photo);
 }
 
+// A name that the path rules refuse (only Linux lets one onto the disk) stops the list;
+// the photos listed before it are still answered.
+TEST_F(AlarmPhotoLinks, ListStopsAtANameThatPathsRefuse) {
+  for (const char* name : {"A_D_1.jpg", "B_D_2.jpg", "C_D_3.jpg"}) WriteText(Photo(name), "x");
+  WriteText(Folder() + "/bad_\n_name.jpg", "x");
+  std::vector<std::string> before;
+  for (const Platform::TFolderEntry& entry : Platform::ListFiles(Folder())) {
+    if (entry.Name == "bad_\n_name.jpg") break;
+    before.push_back(entry.Name);
+  }
+  TestSupport::TDebugCapture capture;
+  const TJsonDocument reply = SendParsed(R"({"type":"alarm_photo_list","requestId":"l"})");
+  EXPECT_EQ(GetJsonString(reply, "ok", ""), "false");
+  EXPECT_EQ(GetJsonString(reply, "error", ""), "Illegal characters in path.");
+  std::vector<std::string> answered;
+  for (const TestSupport::TListEntry& entry : Entries(reply)) answered.push_back(entry.Name);
+  EXPECT_EQ(answered, before);
+  EXPECT_TRUE(capture.Contains("[ALARM_PHOTO] 列表失败: Illegal characters in path."));
+}
+
 // Makes deleting one file impossible: the immutable flag where it can be set (root),
 // else a folder without write permission.
 class TUndeletable {
