@@ -42,8 +42,9 @@ bool HoldsPathCharacters(std::string_view text) { return text.find_first_of("\\/
 
 bool IsPlainFileName(std::string_view name) { return !HoldsPathCharacters(name) && name != "." && name != ".."; }
 
-// What the name says, not what the link says: true when the file, with every link and
-// "..", short name and letter case resolved, sits directly in the folder's real path.
+// Where the file really is, not where its name seems to point: true when the file,
+// with every link, "..", short name and letter case resolved, sits directly in the
+// folder's real path.
 bool LiesDirectlyIn(const std::string& path, const std::string& realFolder) {
   if (realFolder.empty()) return false;
   const std::string real = Platform::ResolveRealPath(path);
