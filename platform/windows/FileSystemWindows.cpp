@@ -170,7 +170,7 @@ void DeleteFileAt(std::string_view path) {
 }
 
 std::vector<TFolderEntry> ListFiles(std::string_view folder) {
-  // The wildcard is the one refused character that the search pattern needs.
+  // The wildcard is no path character, so it is added after the folder has been checked.
   std::wstring pattern = Wide(folder);
   if (!pattern.empty() && pattern.back() != L'\\' && pattern.back() != L'/') pattern.push_back(L'\\');
   pattern.push_back(L'*');
