@@ -82,12 +82,15 @@ void BM_AlarmPhotoListThroughBridge(benchmark::State& state) {
   Fixture();
   const std::string message = state.range(0) == 0 ? R"({"type":"alarm_photo_list","requestId":"bench"})"
                                                   : R"({"type":"alarm_photo_list","requestId":"bench","deviceId":"DEV03"})";
+  size_t replyBytes = 0;
   for (auto _ : state) {
     std::string reply;
     if (!HandleBridgeMessage(message, reply)) state.SkipWithError("not handled");
+    replyBytes = reply.size();
     benchmark::DoNotOptimize(reply);
   }
   state.SetItemsProcessed(state.iterations() * kPhotos);
+  state.counters["reply_bytes"] = static_cast<double>(replyBytes);
 }
 
 BENCHMARK(BM_BareListingWithStat)->Unit(benchmark::kMillisecond)->MinTime(2.0);

@@ -203,40 +203,47 @@ std::string GetAlarmPhoto(const std::string& alarmId, const std::string& deviceI
 
 std::string ListAlarmPhotos(const std::string& deviceId, const std::string& requestId) {
   TJsonWriter reply = StartReply("alarm_photo_list_response", requestId);
-  std::string folder;
+  std::string prefix;  // the folder and a separator
   std::vector<Platform::TFolderEntry> files;
-  std::vector<std::string> paths;  // one per photo kept in files
+  size_t photos = 0;  // the photos gathered so far, moved to the front of files
   std::string error;
   try {
-    folder = GetAlarmPhotoFolder();
+    const std::string folder = GetAlarmPhotoFolder();
     if (Platform::DirectoryExists(folder)) {
+      prefix = Platform::JoinPath(folder, "");
       files = Platform::ListFiles(folder);
       const std::string needle = DeviceNeedle(deviceId);
       TEntryGuard guard(folder);
-      paths.reserve(files.size());
-      // The photos move to the front of files, in listing order, each with its path.
       for (size_t i = 0; i < files.size(); ++i) {
         const Platform::TFolderEntry& file = files[i];
         if (!IsImageFile(file.Name) || !ContainsDevice(file.Name, needle) || !guard.Accepts(file)) continue;
-        paths.push_back(Platform::JoinPath(folder, file.Name));
-        if (paths.size() - 1 != i) files[paths.size() - 1] = std::move(files[i]);
+        // A name that paths refuse fails the list with the joining's own message.
+        if (Platform::HasInvalidPathChars(file.Name)) Platform::JoinPath(folder, file.Name);
+        if (photos != i) files[photos] = std::move(files[i]);
+        ++photos;
       }
     }
   } catch (const std::exception& e) {
     error = e.what();  // the photos gathered before the failure are still answered
   }
-  files.resize(paths.size());
+  files.resize(photos);
 
-  reply.Reserve(256 + files.size() * (2 * folder.size() + 160));
+  size_t expected = 256;
+  for (const Platform::TFolderEntry& file : files) expected += 2 * (prefix.size() + file.Name.size()) + 100;
+  reply.Reserve(expected);
   if (error.empty())
     reply.AddBool("ok", true).AddBool("success", true);
   else
     reply.AddBool("ok", false).AddBool("success", false).AddString("error", error);
   reply.Key("photos").BeginArray();
-  for (size_t i = 0; i < files.size(); ++i) WriteEntry(reply, files[i], paths[i]);
+  std::string path;
+  for (const Platform::TFolderEntry& file : files) {
+    path.assign(prefix).append(file.Name);
+    WriteEntry(reply, file, path);
+  }
   reply.EndArray().EndObject();
   if (error.empty())
-    PhotoLine("列表: ", std::to_string(files.size()) + " 张图片");
+    PhotoLine("列表: ", std::to_string(photos) + " 张图片");
   else
     PhotoLine("列表失败: ", error);
   return reply.Take();
