@@ -8,6 +8,9 @@
 
 #include "bridge/UJson.h"
 
+std::string HandleAuthSeedRequest(const TJsonValue& request);
+std::string HandleAuthChallenge(const TJsonValue& request);
+std::string HandleGenerateToken(const TJsonValue& request);
 std::string HandleAlarmPhotoSave(const TJsonValue& request);
 std::string HandleAlarmPhotoGet(const TJsonValue& request);
 std::string HandleAlarmPhotoList(const TJsonValue& request);
