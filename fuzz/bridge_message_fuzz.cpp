@@ -15,8 +15,10 @@ namespace {
 class TFuzzEnvironment {
  public:
   TFuzzEnvironment() {
-    char pattern[] = "/tmp/pellokin-fuzz-XXXXXX";
-    const char* folder = mkdtemp(pattern);
+    // In memory where the system offers it: the runs create and remove many folders.
+    std::string pattern = std::filesystem::is_directory("/dev/shm") ? "/dev/shm/pellokin-fuzz-XXXXXX"
+                                                                    : "/tmp/pellokin-fuzz-XXXXXX";
+    const char* folder = mkdtemp(pattern.data());
     if (folder == nullptr) std::abort();
     FRoot = folder;
     Platform::SetKnownFolderOverride(Platform::TKnownFolder::Pictures, (FRoot / "Pictures").string());
@@ -28,7 +30,7 @@ class TFuzzEnvironment {
   // Saved pictures pile up; start from empty picture folders now and then so that
   // every run keeps its speed.
   void AfterRun() {
-    if (++FRuns % 4096 == 0) {
+    if (++FRuns % 1024 == 0) {
       Clear(FRoot / "Pictures");
       Clear(FRoot / "app" / "alarm_photos");
     }
