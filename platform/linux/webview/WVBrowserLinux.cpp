@@ -1,0 +1,205 @@
+// The browser on WebKitGTK: a WebKitWebView in the window parent's box, with the page's
+// message API injected at document start and resource filters served through the
+// environment's scheme handlers.
+#include <gtk/gtk.h>
+#include <jsc/jsc.h>
+
+#include "platform/linux/webview/PageScripts.h"
+#include "platform/linux/webview/WebViewLinux.h"
+#include "platform/linux/webview/WebViewText.h"
+
+namespace Platform {
+void FinishWithResponse(WebKitURISchemeRequest* request, const TWVWebResourceResponse& response);
+void FinishWithoutResponse(WebKitURISchemeRequest* request);
+}  // namespace Platform
+
+namespace {
+
+using Platform::TGRef;
+
+class TResourceRequestedArgs final : public TWVWebResourceRequestedArgs {
+ public:
+  explicit TResourceRequestedArgs(WebKitURISchemeRequest* request) : FRequest(request) {}
+  bool GetRequestUri(std::string& uri) const override {
+    const char* text = webkit_uri_scheme_request_get_uri(FRequest);
+    if (!text) return false;
+    uri = text;
+    return true;
+  }
+  void SetResponse(TWVWebResourceResponseRef response) override { FResponse = std::move(response); }
+  const TWVWebResourceResponseRef& Response() const { return FResponse; }
+
+ private:
+  WebKitURISchemeRequest* FRequest;
+  TWVWebResourceResponseRef FResponse;
+};
+
+class TWebMessageArgs final : public TWVWebMessageReceivedArgs {
+ public:
+  TWebMessageArgs(std::string json, std::string source) : FJson(std::move(json)), FSource(std::move(source)) {}
+  bool GetWebMessageAsJson(std::string& json) const override {
+    json = FJson;
+    return true;
+  }
+  std::string Source() const override { return FSource; }
+
+ private:
+  std::string FJson;
+  std::string FSource;
+};
+
+std::string StringProperty(JSCValue* object, const char* name) {
+  auto value = TGRef<JSCValue>::Take(jsc_value_object_get_property(object, name));
+  if (!value || !jsc_value_is_string(value.Get())) return {};
+  Platform::TGString text(jsc_value_to_string(value.Get()));
+  return text.Get() ? std::string(text.Get()) : std::string();
+}
+
+void OnScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
+  auto* impl = static_cast<TWVBrowser::TImpl*>(data);
+  JSCValue* value = webkit_javascript_result_get_js_value(result);
+  if (!impl->Created || !value || !jsc_value_is_object(value)) return;
+  auto message = TGRef<JSCValue>::Take(jsc_value_object_get_property(value, "message"));
+  if (!message || !jsc_value_is_string(message.Get())) return;
+  TWebMessageArgs args(StringProperty(value, "message"), StringProperty(value, "source"));
+  if (impl->Owner.OnWebMessageReceived) impl->Owner.OnWebMessageReceived(impl->Owner, impl->Owner, args);
+}
+
+// WebKitGTK tells frames apart only once a response is in, so a navigation of the
+// top-level document is asked about there: refusing it keeps the current document. A
+// navigation into a new window is always top-level and is asked about at once.
+gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data) {
+  auto* impl = static_cast<TWVBrowser::TImpl*>(data);
+  if (!impl->Owner.OnNavigationStarting) return FALSE;
+  WebKitURIRequest* request = nullptr;
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    request = webkit_navigation_action_get_request(
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision)));
+  } else if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+    auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+    if (!webkit_response_policy_decision_is_main_frame_main_resource(response)) return FALSE;
+    request = webkit_response_policy_decision_get_request(response);
+  } else {
+    return FALSE;
+  }
+  TWVNavigationStartingArgs args;
+  const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+  args.Uri = uri ? uri : "";
+  impl->Owner.OnNavigationStarting(impl->Owner, args);
+  if (!args.Cancel) return FALSE;
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
+}
+
+gboolean RaiseAfterCreated(gpointer data) {
+  auto* impl = static_cast<TWVBrowser::TImpl*>(data);
+  impl->CreatedSource = 0;
+  impl->Created = true;
+  if (impl->Owner.OnAfterCreated) impl->Owner.OnAfterCreated(impl->Owner);
+  return G_SOURCE_REMOVE;
+}
+
+void AddUserScript(WebKitUserContentManager* manager, const char* source, const char* world) {
+  WebKitUserScript* script =
+      world ? webkit_user_script_new_for_world(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world, nullptr, nullptr)
+            : webkit_user_script_new(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(manager, script);
+  webkit_user_script_unref(script);
+}
+
+}  // namespace
+
+bool TWVBrowser::TImpl::MatchesFilter(const std::string& uri) const {
+  for (const std::string& pattern : Filters)
+    if (Platform::MatchesWildcard(pattern, uri)) return true;
+  return false;
+}
+
+void TWVBrowser::TImpl::HandleSchemeRequest(WebKitURISchemeRequest* request) {
+  const char* uri = webkit_uri_scheme_request_get_uri(request);
+  if (!uri || !MatchesFilter(uri) || !Owner.OnWebResourceRequested) {
+    Platform::FinishWithoutResponse(request);
+    return;
+  }
+  TResourceRequestedArgs args(request);
+  Owner.OnWebResourceRequested(Owner, Owner, args);
+  if (args.Response())
+    Platform::FinishWithResponse(request, *args.Response());
+  else
+    Platform::FinishWithoutResponse(request);
+}
+
+TWVBrowser::TWVBrowser() : FImpl(std::make_unique<TImpl>(*this)) {}
+
+TWVBrowser::~TWVBrowser() {
+  TImpl& impl = *FImpl;
+  if (impl.CreatedSource) g_source_remove(impl.CreatedSource);
+  if (impl.ContentManager) g_signal_handlers_disconnect_by_data(impl.ContentManager.Get(), &impl);
+  if (impl.View) {
+    g_signal_handlers_disconnect_by_data(impl.View.Get(), &impl);
+    if (impl.Environment) impl.Environment->RemoveView(impl.View.Get());
+    gtk_widget_destroy(GTK_WIDGET(impl.View.Get()));
+  }
+}
+
+bool TWVBrowser::CreateBrowser(TWVNativeHandle parent, TWVEnvironment* environment) {
+  TImpl& impl = *FImpl;
+  auto* linuxEnvironment = dynamic_cast<Platform::TLinuxEnvironment*>(environment);
+  if (impl.View || !linuxEnvironment || !parent || !GTK_IS_CONTAINER(parent)) return false;
+  impl.Environment = linuxEnvironment->shared_from_this();
+
+  impl.ContentManager = TGRef<WebKitUserContentManager>::Take(webkit_user_content_manager_new());
+  AddUserScript(impl.ContentManager.Get(), Platform::kWebViewShimScript, nullptr);
+  AddUserScript(impl.ContentManager.Get(), Platform::kRelayScript, Platform::kRelayWorldName);
+  const std::string signal = std::string("script-message-received::") + Platform::kRelayHandlerName;
+  g_signal_connect(impl.ContentManager.Get(), signal.c_str(), G_CALLBACK(OnScriptMessage), &impl);
+  if (!webkit_user_content_manager_register_script_message_handler_in_world(
+          impl.ContentManager.Get(), Platform::kRelayHandlerName, Platform::kRelayWorldName))
+    return false;
+
+  impl.View = TGRef<WebKitWebView>::Share(WEBKIT_WEB_VIEW(
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", impl.Environment->Context(), "user-content-manager",
+                   impl.ContentManager.Get(), nullptr)));
+  if (!impl.View) return false;
+  webkit_settings_set_allow_file_access_from_file_urls(webkit_web_view_get_settings(impl.View.Get()), TRUE);
+  g_signal_connect(impl.View.Get(), "decide-policy", G_CALLBACK(OnDecidePolicy), &impl);
+  impl.Environment->AddView(impl.View.Get(), &impl);
+  gtk_widget_set_hexpand(GTK_WIDGET(impl.View.Get()), TRUE);
+  gtk_widget_set_vexpand(GTK_WIDGET(impl.View.Get()), TRUE);
+  gtk_container_add(GTK_CONTAINER(parent), GTK_WIDGET(impl.View.Get()));
+  gtk_widget_show(GTK_WIDGET(impl.View.Get()));
+  // The controller is reported later through the main loop, as the runtime does.
+  impl.CreatedSource = g_idle_add_full(G_PRIORITY_HIGH_IDLE, RaiseAfterCreated, &impl, nullptr);
+  return true;
+}
+
+bool TWVBrowser::CoreWebView2() const { return FImpl->Created && FImpl->View; }
+
+bool TWVBrowser::Navigate(const std::string& url) {
+  if (!CoreWebView2()) return false;
+  webkit_web_view_load_uri(FImpl->View.Get(), url.c_str());
+  return true;
+}
+
+bool TWVBrowser::ExecuteScript(const std::string& script) {
+  if (!CoreWebView2()) return false;
+  webkit_web_view_evaluate_javascript(FImpl->View.Get(), script.c_str(), static_cast<gssize>(script.size()), nullptr,
+                                      nullptr, nullptr, nullptr, nullptr);
+  return true;
+}
+
+bool TWVBrowser::PostWebMessageAsString(const std::string& text) {
+  if (!CoreWebView2()) return false;
+  return ExecuteScript("window.chrome && window.chrome.webview && window.chrome.webview.__pellokinDeliver(" +
+                       Platform::JavaScriptStringLiteral(text) + ");");
+}
+
+bool TWVBrowser::AddWebResourceRequestedFilter(const std::string& pattern, TWVWebResourceContext) {
+  TImpl& impl = *FImpl;
+  if (!CoreWebView2() || pattern.empty()) return false;
+  impl.Environment->EnsureSchemeHandler(Platform::SchemeOf(pattern));
+  impl.Filters.push_back(pattern);
+  return true;
+}
