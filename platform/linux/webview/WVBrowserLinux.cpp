@@ -163,6 +163,9 @@ bool TWVBrowser::CreateBrowser(TWVNativeHandle parent, TWVEnvironment* environme
       g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", impl.Environment->Context(), "user-content-manager",
                    impl.ContentManager.Get(), nullptr)));
   if (!impl.View) return false;
+  // Documents of a local scheme otherwise get an opaque origin, and the page's own
+  // fetches of its files would count as cross-origin. Only the virtual origin's pages
+  // are ever shown (the host refuses other top-level navigations).
   webkit_settings_set_allow_file_access_from_file_urls(webkit_web_view_get_settings(impl.View.Get()), TRUE);
   g_signal_connect(impl.View.Get(), "decide-policy", G_CALLBACK(OnDecidePolicy), &impl);
   impl.Environment->AddView(impl.View.Get(), &impl);
