@@ -16,7 +16,7 @@ packages=(
   # Windows cross build and its tests under Wine
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-tools libz-mingw-w64-dev wine64
   # a real window under Xvfb: window manager, notification area, input, screenshots, D-Bus
-  xvfb xauth openbox trayer xdotool imagemagick dbus dbus-x11
+  xvfb xauth openbox trayer xdotool imagemagick x11-utils dbus dbus-x11
 )
 
 missing=()

@@ -1,7 +1,7 @@
 #pragma once
 // The browser component: creates the browser in a window parent, navigates, runs
-// scripts, exchanges messages with the page and answers its resource requests.
-// Every event is raised on the user-interface thread.
+// scripts, exchanges messages with the page and answers its resource requests. Every
+// event is raised on the user-interface thread.
 //
 // The page sees `window.chrome.webview` with postMessage(value) (the host receives
 // the value's JSON text), addEventListener('message', handler) and
@@ -11,15 +11,15 @@
 #include <memory>
 #include <string>
 
+#include "platform/ui/Classes.h"
 #include "platform/webview/WVTypes.h"
-#include "platform/webview/WVWindowParent.h"
 
-class TWVBrowser {
+class IWVBrowserPeer;
+
+class TWVBrowser : public Ui::TComponent {
  public:
-  TWVBrowser();
-  ~TWVBrowser();
-  TWVBrowser(const TWVBrowser&) = delete;
-  TWVBrowser& operator=(const TWVBrowser&) = delete;
+  explicit TWVBrowser(Ui::TComponent* AOwner);
+  ~TWVBrowser() override;
 
   TWVNotifyEvent OnAfterCreated;
   TWVInitializationErrorEvent OnInitializationError;
@@ -27,11 +27,12 @@ class TWVBrowser {
   TWVWebMessageReceivedEvent OnWebMessageReceived;
   TWVNavigationStartingEvent OnNavigationStarting;
 
-  // Starts creating the browser inside the native control with the environment. True
-  // when creation has begun; OnAfterCreated or OnInitializationError follows.
-  bool CreateBrowser(TWVNativeHandle parent, TWVEnvironment* environment);
+  // Starts creating the browser inside the native control (a window parent's Handle)
+  // with the environment. True when creation has begun; OnAfterCreated or
+  // OnInitializationError follows.
+  bool CreateBrowser(void* parentHandle, TWVEnvironment* environment);
 
-  // Present once the browser exists (after OnAfterCreated).
+  // Present once the browser exists (from OnAfterCreated on).
   bool CoreWebView2() const;
 
   bool Navigate(const std::string& url);
@@ -42,9 +43,6 @@ class TWVBrowser {
   // OnWebResourceRequested.
   bool AddWebResourceRequestedFilter(const std::string& pattern, TWVWebResourceContext context);
 
-  struct TImpl;
-  TImpl& Impl() const { return *FImpl; }
-
  private:
-  std::unique_ptr<TImpl> FImpl;
+  std::unique_ptr<IWVBrowserPeer> FPeer;
 };

@@ -1,40 +1,38 @@
 #pragma once
-// The web view runtime's loader: brings up the browser environment once per process.
-// StartWebView2 begins the work; completion arrives later through the user-interface
-// thread's message loop, after which Initialized or InitializationError holds.
+// The web view runtime's loader: brings up the browser environment. StartWebView2
+// begins the work; completion arrives later through the user-interface thread's
+// message loop, after which Initialized or InitializationError holds (never both).
 
 #include <memory>
 #include <string>
 
+#include "platform/ui/Classes.h"
 #include "platform/webview/WVTypes.h"
 
-class TWVLoader {
+class IWVLoaderPeer;
+
+class TWVLoader : public Ui::TComponent {
  public:
-  TWVLoader();
-  ~TWVLoader();
-  TWVLoader(const TWVLoader&) = delete;
-  TWVLoader& operator=(const TWVLoader&) = delete;
+  explicit TWVLoader(Ui::TComponent* AOwner);
+  ~TWVLoader() override;
 
   // The folder that holds the browser's own data and cache; set before the start.
-  const std::string& UserDataFolder() const;
-  void SetUserDataFolder(const std::string& folder);
+  const std::string& UserDataFolder() const { return FUserDataFolder; }
+  void SetUserDataFolder(const std::string& folder) { FUserDataFolder = folder; }
 
   // Begins creating the environment. False when the start could not even begin
-  // (then InitializationError and ErrorMessage tell why); true otherwise.
+  // (InitializationError and ErrorMessage then tell why).
   bool StartWebView2();
 
   bool Initialized() const;
   bool InitializationError() const;
-  const std::string& ErrorMessage() const;
-
+  std::string ErrorMessage() const;
   // The environment once Initialized; null before.
   TWVEnvironment* Environment() const;
 
-  struct TImpl;
-  TImpl& Impl() const { return *FImpl; }
-
  private:
-  std::unique_ptr<TImpl> FImpl;
+  std::unique_ptr<IWVLoaderPeer> FPeer;
+  std::string FUserDataFolder;
 };
 
 // The process-wide default loader reference. A loader clears it when it is destroyed

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "platform/linux/webview/GRef.h"
+#include "platform/webview/WVBackend.h"
 #include "platform/webview/WVBrowser.h"
-#include "platform/webview/WVLoader.h"
 #include "platform/webview/WVTypes.h"
 
 // A response as the environment made it; the scheme handler turns it into WebKit's.
@@ -25,6 +25,8 @@ class TWVWebResourceResponse {
 };
 
 namespace Platform {
+
+class TWebKitBrowserPeer;
 
 // The browser environment: one WebKitWebContext with its website data in the
 // loader's folder, and the custom schemes registered on it.
@@ -40,39 +42,55 @@ class TLinuxEnvironment final : public TWVEnvironment, public std::enable_shared
   // Registers a scheme's handler with the context once: secure, CORS-enabled, local.
   void EnsureSchemeHandler(const std::string& scheme);
 
-  void AddView(WebKitWebView* view, TWVBrowser::TImpl* browser) { FViews[view] = browser; }
+  void AddView(WebKitWebView* view, TWebKitBrowserPeer* browser) { FViews[view] = browser; }
   void RemoveView(WebKitWebView* view) { FViews.erase(view); }
-  TWVBrowser::TImpl* FindBrowser(WebKitWebView* view) const;
+  TWebKitBrowserPeer* FindBrowser(WebKitWebView* view) const;
 
  private:
   TGRef<WebKitWebContext> FContext;
   std::set<std::string> FSchemes;
-  std::map<WebKitWebView*, TWVBrowser::TImpl*> FViews;
+  std::map<WebKitWebView*, TWebKitBrowserPeer*> FViews;
 };
 
-}  // namespace Platform
+// Finishes a scheme request with a response, or as unanswered.
+void FinishWithResponse(WebKitURISchemeRequest* request, const TWVWebResourceResponse& response);
+void FinishWithoutResponse(WebKitURISchemeRequest* request);
 
-struct TWVLoader::TImpl {
-  std::string UserDataFolder;
-  bool Started = false;
-  bool Initialized = false;
-  bool InitializationError = false;
-  std::string ErrorMessage;
-  std::shared_ptr<Platform::TLinuxEnvironment> Environment;  // made at the start, published when Initialized
-  guint CompletionSource = 0;
-};
+class TWebKitBrowserPeer final : public IWVBrowserPeer {
+ public:
+  explicit TWebKitBrowserPeer(TWVBrowser& owner) : FOwner(owner) {}
+  ~TWebKitBrowserPeer() override;
 
-struct TWVBrowser::TImpl {
-  explicit TImpl(TWVBrowser& owner) : Owner(owner) {}
-  TWVBrowser& Owner;
-  std::shared_ptr<Platform::TLinuxEnvironment> Environment;
-  Platform::TGRef<WebKitUserContentManager> ContentManager;
-  Platform::TGRef<WebKitWebView> View;
-  std::vector<std::string> Filters;
-  bool Created = false;
-  guint CreatedSource = 0;
+  bool CreateBrowser(void* parentHandle, TWVEnvironment* environment) override;
+  bool CoreWebView2() override { return FCreated && FView; }
+  bool Navigate(const std::string& url) override;
+  bool ExecuteScript(const std::string& script) override;
+  bool PostWebMessageAsString(const std::string& text) override;
+  bool AddWebResourceRequestedFilter(const std::string& pattern, TWVWebResourceContext context) override;
 
-  bool MatchesFilter(const std::string& uri) const;
   // Answers one request of the view's page for a registered scheme.
   void HandleSchemeRequest(WebKitURISchemeRequest* request);
+
+  TWVBrowser& Owner() const { return FOwner; }
+  bool Created() const { return FCreated; }
+  void MarkCreated() {
+    FCreatedSource = 0;
+    FCreated = true;
+  }
+
+ private:
+  bool MatchesFilter(const std::string& uri) const;
+
+  TWVBrowser& FOwner;
+  std::shared_ptr<TLinuxEnvironment> FEnvironment;
+  TGRef<WebKitUserContentManager> FContentManager;
+  TGRef<WebKitWebView> FView;
+  std::vector<std::string> FFilters;
+  bool FCreated = false;
+  guint FCreatedSource = 0;
 };
+
+std::unique_ptr<IWVLoaderPeer> MakeWebKitLoaderPeer();
+std::unique_ptr<IWVWindowParentPeer> MakeWebKitWindowParentPeer();
+
+}  // namespace Platform

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "platform/FileSystem.h"
-#include "platform/linux/webview/WebViewLinux.h"
 #include "platform/webview/WVBrowser.h"
 #include "platform/webview/WVLoader.h"
 #include "platform/webview/WVWindowParent.h"
@@ -44,7 +43,7 @@ class WebViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display";
-    FParent = std::make_unique<TWVWindowParent>();
+    FParent = std::make_unique<TWVWindowParent>(nullptr);
     FWindow = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_default_size(GTK_WINDOW(FWindow), 400, 300);
     gtk_container_add(GTK_CONTAINER(FWindow), static_cast<GtkWidget*>(FParent->Handle()));
@@ -100,9 +99,9 @@ class WebViewTest : public ::testing::Test {
 
   TestSupport::TTempFolder FData;
   GtkWidget* FWindow = nullptr;
-  TWVLoader FLoader;
+  TWVLoader FLoader{nullptr};
   std::unique_ptr<TWVWindowParent> FParent;  // made once GTK is up
-  TWVBrowser FBrowser;
+  TWVBrowser FBrowser{nullptr};
   bool FCreated = false;
   std::vector<std::string> FMessages, FSources, FRequested;
   std::map<std::string, TServedFile> FFiles;
@@ -232,7 +231,7 @@ TEST(WebViewLoader, FolderThatCannotBeMadeIsAnInitializationError) {
   ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
   TestSupport::TTempFolder data;
   TestSupport::WriteText(data.Join("file"), "x");
-  TWVLoader loader;
+  TWVLoader loader(nullptr);
   GlobalWebView2Loader = &loader;
   loader.SetUserDataFolder(data.Join("file") + "/cache");
   EXPECT_FALSE(loader.StartWebView2());
@@ -243,7 +242,7 @@ TEST(WebViewLoader, FolderThatCannotBeMadeIsAnInitializationError) {
 }
 
 TEST(WebViewLoader, DestroyedLoaderClearsTheDefaultReference) {
-  auto* loader = new TWVLoader;
+  auto* loader = new TWVLoader(nullptr);
   GlobalWebView2Loader = loader;
   delete loader;
   EXPECT_EQ(GlobalWebView2Loader, nullptr);

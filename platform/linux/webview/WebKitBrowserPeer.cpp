@@ -9,13 +9,8 @@
 #include "platform/linux/webview/WebViewText.h"
 
 namespace Platform {
-void FinishWithResponse(WebKitURISchemeRequest* request, const TWVWebResourceResponse& response);
-void FinishWithoutResponse(WebKitURISchemeRequest* request);
-}  // namespace Platform
 
 namespace {
-
-using Platform::TGRef;
 
 class TResourceRequestedArgs final : public TWVWebResourceRequestedArgs {
  public:
@@ -51,26 +46,27 @@ class TWebMessageArgs final : public TWVWebMessageReceivedArgs {
 std::string StringProperty(JSCValue* object, const char* name) {
   auto value = TGRef<JSCValue>::Take(jsc_value_object_get_property(object, name));
   if (!value || !jsc_value_is_string(value.Get())) return {};
-  Platform::TGString text(jsc_value_to_string(value.Get()));
+  TGString text(jsc_value_to_string(value.Get()));
   return text.Get() ? std::string(text.Get()) : std::string();
 }
 
 void OnScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
-  auto* impl = static_cast<TWVBrowser::TImpl*>(data);
+  auto* peer = static_cast<TWebKitBrowserPeer*>(data);
   JSCValue* value = webkit_javascript_result_get_js_value(result);
-  if (!impl->Created || !value || !jsc_value_is_object(value)) return;
+  if (!peer->Created() || !value || !jsc_value_is_object(value)) return;
   auto message = TGRef<JSCValue>::Take(jsc_value_object_get_property(value, "message"));
   if (!message || !jsc_value_is_string(message.Get())) return;
   TWebMessageArgs args(StringProperty(value, "message"), StringProperty(value, "source"));
-  if (impl->Owner.OnWebMessageReceived) impl->Owner.OnWebMessageReceived(impl->Owner, impl->Owner, args);
+  TWVBrowser& owner = peer->Owner();
+  if (owner.OnWebMessageReceived) owner.OnWebMessageReceived(owner, owner, args);
 }
 
 // WebKitGTK tells frames apart only once a response is in, so a navigation of the
 // top-level document is asked about there: refusing it keeps the current document. A
 // navigation into a new window is always top-level and is asked about at once.
 gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data) {
-  auto* impl = static_cast<TWVBrowser::TImpl*>(data);
-  if (!impl->Owner.OnNavigationStarting) return FALSE;
+  TWVBrowser& owner = static_cast<TWebKitBrowserPeer*>(data)->Owner();
+  if (!owner.OnNavigationStarting) return FALSE;
   WebKitURIRequest* request = nullptr;
   if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
     request = webkit_navigation_action_get_request(
@@ -85,17 +81,16 @@ gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
   TWVNavigationStartingArgs args;
   const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
   args.Uri = uri ? uri : "";
-  impl->Owner.OnNavigationStarting(impl->Owner, args);
+  owner.OnNavigationStarting(owner, args);
   if (!args.Cancel) return FALSE;
   webkit_policy_decision_ignore(decision);
   return TRUE;
 }
 
 gboolean RaiseAfterCreated(gpointer data) {
-  auto* impl = static_cast<TWVBrowser::TImpl*>(data);
-  impl->CreatedSource = 0;
-  impl->Created = true;
-  if (impl->Owner.OnAfterCreated) impl->Owner.OnAfterCreated(impl->Owner);
+  auto* peer = static_cast<TWebKitBrowserPeer*>(data);
+  peer->MarkCreated();
+  if (peer->Owner().OnAfterCreated) peer->Owner().OnAfterCreated(peer->Owner());
   return G_SOURCE_REMOVE;
 }
 
@@ -111,98 +106,93 @@ void AddUserScript(WebKitUserContentManager* manager, const char* source, const 
 
 }  // namespace
 
-bool TWVBrowser::TImpl::MatchesFilter(const std::string& uri) const {
-  for (const std::string& pattern : Filters)
-    if (Platform::MatchesWildcard(pattern, uri)) return true;
+bool TWebKitBrowserPeer::MatchesFilter(const std::string& uri) const {
+  for (const std::string& pattern : FFilters)
+    if (MatchesWildcard(pattern, uri)) return true;
   return false;
 }
 
-void TWVBrowser::TImpl::HandleSchemeRequest(WebKitURISchemeRequest* request) {
+void TWebKitBrowserPeer::HandleSchemeRequest(WebKitURISchemeRequest* request) {
   const char* uri = webkit_uri_scheme_request_get_uri(request);
-  if (!uri || !MatchesFilter(uri) || !Owner.OnWebResourceRequested) {
-    Platform::FinishWithoutResponse(request);
+  if (!uri || !MatchesFilter(uri) || !FOwner.OnWebResourceRequested) {
+    FinishWithoutResponse(request);
     return;
   }
   TResourceRequestedArgs args(request);
-  Owner.OnWebResourceRequested(Owner, Owner, args);
+  FOwner.OnWebResourceRequested(FOwner, FOwner, args);
   if (args.Response())
-    Platform::FinishWithResponse(request, *args.Response());
+    FinishWithResponse(request, *args.Response());
   else
-    Platform::FinishWithoutResponse(request);
+    FinishWithoutResponse(request);
 }
 
-TWVBrowser::TWVBrowser() : FImpl(std::make_unique<TImpl>(*this)) {}
-
-TWVBrowser::~TWVBrowser() {
-  TImpl& impl = *FImpl;
-  if (impl.CreatedSource) g_source_remove(impl.CreatedSource);
-  if (impl.ContentManager) g_signal_handlers_disconnect_by_data(impl.ContentManager.Get(), &impl);
-  if (impl.View) {
-    g_signal_handlers_disconnect_by_data(impl.View.Get(), &impl);
-    if (impl.Environment) impl.Environment->RemoveView(impl.View.Get());
-    gtk_widget_destroy(GTK_WIDGET(impl.View.Get()));
+TWebKitBrowserPeer::~TWebKitBrowserPeer() {
+  if (FCreatedSource) g_source_remove(FCreatedSource);
+  if (FContentManager) g_signal_handlers_disconnect_by_data(FContentManager.Get(), this);
+  if (FView) {
+    g_signal_handlers_disconnect_by_data(FView.Get(), this);
+    if (FEnvironment) FEnvironment->RemoveView(FView.Get());
+    gtk_widget_destroy(GTK_WIDGET(FView.Get()));
   }
 }
 
-bool TWVBrowser::CreateBrowser(TWVNativeHandle parent, TWVEnvironment* environment) {
-  TImpl& impl = *FImpl;
-  auto* linuxEnvironment = dynamic_cast<Platform::TLinuxEnvironment*>(environment);
-  if (impl.View || !linuxEnvironment || !parent || !GTK_IS_CONTAINER(parent)) return false;
-  impl.Environment = linuxEnvironment->shared_from_this();
+bool TWebKitBrowserPeer::CreateBrowser(void* parentHandle, TWVEnvironment* environment) {
+  auto* linuxEnvironment = dynamic_cast<TLinuxEnvironment*>(environment);
+  if (FView || !linuxEnvironment || !parentHandle || !GTK_IS_CONTAINER(parentHandle)) return false;
+  FEnvironment = linuxEnvironment->shared_from_this();
 
-  impl.ContentManager = TGRef<WebKitUserContentManager>::Take(webkit_user_content_manager_new());
-  AddUserScript(impl.ContentManager.Get(), Platform::kWebViewShimScript, nullptr);
-  AddUserScript(impl.ContentManager.Get(), Platform::kRelayScript, Platform::kRelayWorldName);
-  const std::string signal = std::string("script-message-received::") + Platform::kRelayHandlerName;
-  g_signal_connect(impl.ContentManager.Get(), signal.c_str(), G_CALLBACK(OnScriptMessage), &impl);
-  if (!webkit_user_content_manager_register_script_message_handler_in_world(
-          impl.ContentManager.Get(), Platform::kRelayHandlerName, Platform::kRelayWorldName))
+  FContentManager = TGRef<WebKitUserContentManager>::Take(webkit_user_content_manager_new());
+  AddUserScript(FContentManager.Get(), kWebViewShimScript, nullptr);
+  AddUserScript(FContentManager.Get(), kRelayScript, kRelayWorldName);
+  const std::string signal = std::string("script-message-received::") + kRelayHandlerName;
+  g_signal_connect(FContentManager.Get(), signal.c_str(), G_CALLBACK(OnScriptMessage), this);
+  if (!webkit_user_content_manager_register_script_message_handler_in_world(FContentManager.Get(), kRelayHandlerName,
+                                                                            kRelayWorldName))
     return false;
 
-  impl.View = TGRef<WebKitWebView>::Share(WEBKIT_WEB_VIEW(
-      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", impl.Environment->Context(), "user-content-manager",
-                   impl.ContentManager.Get(), nullptr)));
-  if (!impl.View) return false;
+  FView = TGRef<WebKitWebView>::Share(WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context",
+                                                                   FEnvironment->Context(), "user-content-manager",
+                                                                   FContentManager.Get(), nullptr)));
+  if (!FView) return false;
   // Documents of a local scheme otherwise get an opaque origin, and the page's own
   // fetches of its files would count as cross-origin. Only the virtual origin's pages
   // are ever shown (the host refuses other top-level navigations).
-  webkit_settings_set_allow_file_access_from_file_urls(webkit_web_view_get_settings(impl.View.Get()), TRUE);
-  g_signal_connect(impl.View.Get(), "decide-policy", G_CALLBACK(OnDecidePolicy), &impl);
-  impl.Environment->AddView(impl.View.Get(), &impl);
-  gtk_widget_set_hexpand(GTK_WIDGET(impl.View.Get()), TRUE);
-  gtk_widget_set_vexpand(GTK_WIDGET(impl.View.Get()), TRUE);
-  gtk_container_add(GTK_CONTAINER(parent), GTK_WIDGET(impl.View.Get()));
-  gtk_widget_show(GTK_WIDGET(impl.View.Get()));
+  webkit_settings_set_allow_file_access_from_file_urls(webkit_web_view_get_settings(FView.Get()), TRUE);
+  g_signal_connect(FView.Get(), "decide-policy", G_CALLBACK(OnDecidePolicy), this);
+  FEnvironment->AddView(FView.Get(), this);
+  gtk_widget_set_hexpand(GTK_WIDGET(FView.Get()), TRUE);
+  gtk_widget_set_vexpand(GTK_WIDGET(FView.Get()), TRUE);
+  gtk_container_add(GTK_CONTAINER(parentHandle), GTK_WIDGET(FView.Get()));
+  gtk_widget_show(GTK_WIDGET(FView.Get()));
   // The controller is reported later through the main loop, as the runtime does.
-  impl.CreatedSource = g_idle_add_full(G_PRIORITY_HIGH_IDLE, RaiseAfterCreated, &impl, nullptr);
+  FCreatedSource = g_idle_add_full(G_PRIORITY_HIGH_IDLE, RaiseAfterCreated, this, nullptr);
   return true;
 }
 
-bool TWVBrowser::CoreWebView2() const { return FImpl->Created && FImpl->View; }
-
-bool TWVBrowser::Navigate(const std::string& url) {
+bool TWebKitBrowserPeer::Navigate(const std::string& url) {
   if (!CoreWebView2()) return false;
-  webkit_web_view_load_uri(FImpl->View.Get(), url.c_str());
+  webkit_web_view_load_uri(FView.Get(), url.c_str());
   return true;
 }
 
-bool TWVBrowser::ExecuteScript(const std::string& script) {
+bool TWebKitBrowserPeer::ExecuteScript(const std::string& script) {
   if (!CoreWebView2()) return false;
-  webkit_web_view_evaluate_javascript(FImpl->View.Get(), script.c_str(), static_cast<gssize>(script.size()), nullptr,
+  webkit_web_view_evaluate_javascript(FView.Get(), script.c_str(), static_cast<gssize>(script.size()), nullptr,
                                       nullptr, nullptr, nullptr, nullptr);
   return true;
 }
 
-bool TWVBrowser::PostWebMessageAsString(const std::string& text) {
+bool TWebKitBrowserPeer::PostWebMessageAsString(const std::string& text) {
   if (!CoreWebView2()) return false;
   return ExecuteScript("window.chrome && window.chrome.webview && window.chrome.webview.__pellokinDeliver(" +
-                       Platform::JavaScriptStringLiteral(text) + ");");
+                       JavaScriptStringLiteral(text) + ");");
 }
 
-bool TWVBrowser::AddWebResourceRequestedFilter(const std::string& pattern, TWVWebResourceContext) {
-  TImpl& impl = *FImpl;
+bool TWebKitBrowserPeer::AddWebResourceRequestedFilter(const std::string& pattern, TWVWebResourceContext) {
   if (!CoreWebView2() || pattern.empty()) return false;
-  impl.Environment->EnsureSchemeHandler(Platform::SchemeOf(pattern));
-  impl.Filters.push_back(pattern);
+  FEnvironment->EnsureSchemeHandler(SchemeOf(pattern));
+  FFilters.push_back(pattern);
   return true;
 }
+
+}  // namespace Platform

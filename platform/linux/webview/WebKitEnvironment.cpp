@@ -25,7 +25,7 @@ void FinishUnanswered(WebKitURISchemeRequest* request) {
 
 void OnSchemeRequest(WebKitURISchemeRequest* request, gpointer data) {
   const auto environment = static_cast<TSchemeRoute*>(data)->Environment.lock();
-  TWVBrowser::TImpl* browser =
+  TWebKitBrowserPeer* browser =
       environment ? environment->FindBrowser(webkit_uri_scheme_request_get_web_view(request)) : nullptr;
   if (!browser) {
     FinishUnanswered(request);
@@ -66,12 +66,11 @@ void TLinuxEnvironment::EnsureSchemeHandler(const std::string& scheme) {
                                          [](gpointer data) { delete static_cast<TSchemeRoute*>(data); });
 }
 
-TWVBrowser::TImpl* TLinuxEnvironment::FindBrowser(WebKitWebView* view) const {
+TWebKitBrowserPeer* TLinuxEnvironment::FindBrowser(WebKitWebView* view) const {
   const auto found = FViews.find(view);
   return found == FViews.end() ? nullptr : found->second;
 }
 
-// Turns an environment-made response into WebKit's and finishes the request with it.
 void FinishWithResponse(WebKitURISchemeRequest* request, const TWVWebResourceResponse& response) {
   // The stream owns a copy of the body of its own, released when WebKit is done.
   auto* body = new std::vector<uint8_t>(response.Content);

@@ -1,0 +1,303 @@
+// Widgets of the controls: the shared overlay handling, the form's window, the panel
+// and the label.
+#include <string>
+
+#include "platform/linux/ui/GtkControlPeer.h"
+#include "platform/linux/ui/GtkPeers.h"
+
+namespace Ui::Gtk {
+
+// ---- TGtkWidgets
+
+TGtkWidgets::TGtkWidgets(GtkWidget* outer, GtkOverlay* container)
+    : FOuter(TGObjectRef<GtkWidget>::Hold(outer)), FContainer(container) {}
+
+TGtkWidgets::~TGtkWidgets() {
+  if (FOuter.Get() != nullptr) gtk_widget_destroy(FOuter.Get());
+}
+
+void TGtkWidgets::InsertChild(GtkWidget* child) {
+  if (FContainer == nullptr) return;
+  gtk_overlay_add_overlay(FContainer, child);
+}
+
+void TGtkWidgets::RemoveChild(GtkWidget* child) {
+  if (FContainer != nullptr && gtk_widget_get_parent(child) == GTK_WIDGET(FContainer))
+    gtk_container_remove(GTK_CONTAINER(FContainer), child);
+}
+
+void TGtkWidgets::SetAlign(TAlign align) {
+  // A top-level window fills itself; alignment would shrink its content to its request.
+  if (GTK_IS_WINDOW(Outer())) return;
+  const GtkAlign mode = align == TAlign::alClient ? GTK_ALIGN_FILL : GTK_ALIGN_START;
+  gtk_widget_set_halign(Outer(), mode);
+  gtk_widget_set_valign(Outer(), mode);
+  gtk_widget_set_hexpand(Outer(), align == TAlign::alClient);
+  gtk_widget_set_vexpand(Outer(), align == TAlign::alClient);
+}
+
+void TGtkWidgets::SetVisible(bool visible) { gtk_widget_set_visible(Outer(), visible); }
+
+void TGtkWidgets::SetRightToLeft(bool rightToLeft) {
+  const GtkTextDirection direction = rightToLeft ? GTK_TEXT_DIR_RTL : GTK_TEXT_DIR_LTR;
+  gtk_widget_set_direction(Outer(), direction);
+  if (FContainer != nullptr) gtk_widget_set_direction(GTK_WIDGET(FContainer), direction);
+}
+
+void TGtkWidgets::BringToFront() {
+  if (GTK_IS_WINDOW(Outer())) {
+    gtk_window_present(GTK_WINDOW(Outer()));
+    return;
+  }
+  GtkWidget* parent = gtk_widget_get_parent(Outer());
+  if (parent != nullptr && GTK_IS_OVERLAY(parent)) gtk_overlay_reorder_overlay(GTK_OVERLAY(parent), Outer(), -1);
+}
+
+void TGtkWidgets::Invalidate() { gtk_widget_queue_draw(Outer()); }
+
+void TGtkWidgets::Update() {
+  GdkWindow* window = gtk_widget_get_window(Outer());
+  if (window == nullptr) return;
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  gdk_window_process_updates(window, TRUE);
+  G_GNUC_END_IGNORE_DEPRECATIONS
+}
+
+void PaintColor(cairo_t* cr, TColor color) {
+  cairo_set_source_rgb(cr, (color & 0xFF) / 255.0, ((color >> 8) & 0xFF) / 255.0, ((color >> 16) & 0xFF) / 255.0);
+  cairo_paint(cr);
+}
+
+namespace {
+
+// A container for children over a background area that paints through a callback.
+struct TLayers {
+  GtkOverlay* Overlay;
+  GtkWidget* Background;
+};
+
+TLayers MakeLayers(GCallback draw, gpointer data) {
+  GtkWidget* overlay = gtk_overlay_new();
+  GtkWidget* background = gtk_drawing_area_new();
+  gtk_widget_set_hexpand(background, TRUE);
+  gtk_widget_set_vexpand(background, TRUE);
+  g_signal_connect(background, "draw", draw, data);
+  gtk_container_add(GTK_CONTAINER(overlay), background);
+  gtk_widget_show(background);
+  gtk_widget_show(overlay);
+  return {GTK_OVERLAY(overlay), background};
+}
+
+template <class TFunction>
+void Guarded(TFunction&& function) {
+  // Nothing may unwind through GTK's C frames.
+  try {
+    function();
+  } catch (const std::exception& error) {
+    Application->ShowException(error);
+  } catch (...) {
+  }
+}
+
+// ---- Form
+
+class TGtkFormPeer final : public TGtkControlPeer<IFormPeer> {
+ public:
+  explicit TGtkFormPeer(TForm& form) : TGtkFormPeer(form, gtk_window_new(GTK_WINDOW_TOPLEVEL)) {}
+
+  ~TGtkFormPeer() override {
+    g_signal_handlers_disconnect_by_data(FWidgets.Outer(), this);
+    g_signal_handlers_disconnect_by_data(FBackground, this);
+  }
+
+  void SetCaption(const std::string& caption) override { gtk_window_set_title(Window(), caption.c_str()); }
+  void SetSize(int width, int height) override {
+    gtk_window_set_default_size(Window(), width, height);
+    if (gtk_widget_get_realized(FWidgets.Outer())) gtk_window_resize(Window(), width, height);
+  }
+  void SetPosition(TPosition position) override {
+    gtk_window_set_position(Window(), position == TPosition::poScreenCenter ? GTK_WIN_POS_CENTER : GTK_WIN_POS_NONE);
+  }
+  TWindowState WindowState() override {
+    if (FState & GDK_WINDOW_STATE_ICONIFIED) return TWindowState::wsMinimized;
+    if (FState & GDK_WINDOW_STATE_MAXIMIZED) return TWindowState::wsMaximized;
+    return TWindowState::wsNormal;
+  }
+  void SetWindowState(TWindowState state) override {
+    switch (state) {
+      case TWindowState::wsNormal:
+        gtk_window_deiconify(Window());
+        gtk_window_unmaximize(Window());
+        break;
+      case TWindowState::wsMinimized:
+        gtk_window_iconify(Window());
+        break;
+      case TWindowState::wsMaximized:
+        gtk_window_deiconify(Window());
+        gtk_window_maximize(Window());
+        break;
+    }
+  }
+  void SetFocus() override {
+    gtk_window_present(Window());
+    gtk_widget_grab_focus(FWidgets.Outer());
+  }
+  void SetColor(TColor color) override {
+    FColor = color;
+    gtk_widget_queue_draw(FBackground);
+  }
+  void DefaultHandler(TMessage& message) override {
+    if (message.Msg == WM_SYSCOMMAND && (message.WParam & 0xFFFF) == SC_MINIMIZE) gtk_window_iconify(Window());
+  }
+
+ private:
+  TGtkFormPeer(TForm& form, GtkWidget* window)
+      : TGtkControlPeer(window, nullptr), FForm(form), FLayers(MakeLayers(G_CALLBACK(OnDraw), this)) {
+    FWidgets.SetContainer(FLayers.Overlay);
+    FBackground = FLayers.Background;
+    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(FLayers.Overlay));
+    g_signal_connect(window, "delete-event", G_CALLBACK(OnDelete), this);
+    g_signal_connect(window, "configure-event", G_CALLBACK(OnConfigure), this);
+    g_signal_connect(window, "window-state-event", G_CALLBACK(OnWindowState), this);
+  }
+
+  GtkWindow* Window() const { return GTK_WINDOW(FWidgets.Outer()); }
+
+  static gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer data) {
+    PaintColor(cr, static_cast<TGtkFormPeer*>(data)->FColor);
+    return FALSE;
+  }
+  static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer data) {
+    auto* self = static_cast<TGtkFormPeer*>(data);
+    Guarded([&] { self->FForm.Perform(WM_CLOSE); });
+    return TRUE;  // the form decides; its destruction destroys the window
+  }
+  static gboolean OnConfigure(GtkWidget*, GdkEventConfigure* event, gpointer data) {
+    auto* self = static_cast<TGtkFormPeer*>(data);
+    if (event->width != self->FClientWidth || event->height != self->FClientHeight) {
+      self->FClientWidth = event->width;
+      self->FClientHeight = event->height;
+      const intptr_t size = static_cast<intptr_t>((static_cast<uint32_t>(event->height) << 16) |
+                                                  (static_cast<uint32_t>(event->width) & 0xFFFF));
+      Guarded([&] { self->FForm.Perform(WM_SIZE, SIZE_RESTORED, size); });
+    }
+    return FALSE;
+  }
+  static gboolean OnWindowState(GtkWidget* widget, GdkEventWindowState* event, gpointer data) {
+    auto* self = static_cast<TGtkFormPeer*>(data);
+    self->FState = event->new_window_state;
+    // The window manager has minimised the window already; the form hears it as the
+    // minimise command, as on Windows, and may hide the window.
+    const bool iconified = (event->changed_mask & GDK_WINDOW_STATE_ICONIFIED) &&
+                           (event->new_window_state & GDK_WINDOW_STATE_ICONIFIED);
+    if (iconified && gtk_widget_get_visible(widget)) Guarded([&] { self->FForm.Perform(WM_SYSCOMMAND, SC_MINIMIZE); });
+    return FALSE;
+  }
+
+  TForm& FForm;
+  TLayers FLayers;
+  GtkWidget* FBackground = nullptr;
+  GdkWindowState FState = static_cast<GdkWindowState>(0);
+  int FClientWidth = -1;
+  int FClientHeight = -1;
+};
+
+// ---- Panel
+
+class TGtkPanelPeer final : public TGtkControlPeer<IPanelPeer> {
+ public:
+  TGtkPanelPeer() : TGtkPanelPeer(gtk_event_box_new()) {}
+  ~TGtkPanelPeer() override { g_signal_handlers_disconnect_by_data(FBackground, this); }
+
+  void SetColor(TColor color) override {
+    FColor = color;
+    gtk_widget_queue_draw(FBackground);
+  }
+  void SetCaption(const std::string& caption) override {
+    FCaption = caption;
+    gtk_widget_queue_draw(FBackground);
+  }
+  // A GTK panel draws no bevel.
+  void SetBevels(TBevelCut, TBevelCut) override {}
+  void SetParentBackground(bool value) override {
+    FParentBackground = value;
+    gtk_widget_queue_draw(FBackground);
+  }
+
+ private:
+  explicit TGtkPanelPeer(GtkWidget* box) : TGtkControlPeer(box, nullptr), FLayers(MakeLayers(G_CALLBACK(OnDraw), this)) {
+    FWidgets.SetContainer(FLayers.Overlay);
+    FBackground = FLayers.Background;
+    // Its own input window: clicks on the panel do not reach the controls below it.
+    gtk_event_box_set_visible_window(GTK_EVENT_BOX(box), TRUE);
+    gtk_container_add(GTK_CONTAINER(box), GTK_WIDGET(FLayers.Overlay));
+  }
+
+  static gboolean OnDraw(GtkWidget* widget, cairo_t* cr, gpointer data) {
+    auto* self = static_cast<TGtkPanelPeer*>(data);
+    if (!self->FParentBackground) PaintColor(cr, self->FColor);
+    if (!self->FCaption.empty()) {
+      PangoLayout* layout = gtk_widget_create_pango_layout(widget, self->FCaption.c_str());
+      int width = 0;
+      int height = 0;
+      pango_layout_get_pixel_size(layout, &width, &height);
+      cairo_set_source_rgb(cr, 0, 0, 0);
+      cairo_move_to(cr, (gtk_widget_get_allocated_width(widget) - width) / 2.0,
+                    (gtk_widget_get_allocated_height(widget) - height) / 2.0);
+      pango_cairo_show_layout(cr, layout);
+      g_object_unref(layout);
+    }
+    return FALSE;
+  }
+
+  TLayers FLayers;
+  GtkWidget* FBackground = nullptr;
+  std::string FCaption;
+  bool FParentBackground = true;
+};
+
+// ---- Label
+
+class TGtkLabelPeer final : public TGtkControlPeer<ILabelPeer> {
+ public:
+  TGtkLabelPeer() : TGtkControlPeer(gtk_label_new(""), nullptr) {}
+
+  void SetText(const std::string& text) override { gtk_label_set_text(Label(), text.c_str()); }
+
+  void SetTextStyle(const TTextStyle& style) override {
+    PangoAttrList* attributes = pango_attr_list_new();
+    if (!style.Font.Name.empty()) pango_attr_list_insert(attributes, pango_attr_family_new(style.Font.Name.c_str()));
+    if (style.Font.Size > 0) pango_attr_list_insert(attributes, pango_attr_size_new(style.Font.Size * PANGO_SCALE));
+    const TColor c = style.Font.Color;
+    auto channel = [](TColor value) { return static_cast<guint16>((value & 0xFF) * 257); };
+    pango_attr_list_insert(attributes, pango_attr_foreground_new(channel(c), channel(c >> 8), channel(c >> 16)));
+    gtk_label_set_attributes(Label(), attributes);
+    pango_attr_list_unref(attributes);
+
+    float xalign = 0.0f;
+    GtkJustification justify = GTK_JUSTIFY_LEFT;
+    switch (style.Alignment) {
+      case TAlignment::taLeftJustify: break;
+      case TAlignment::taCenter: xalign = 0.5f; justify = GTK_JUSTIFY_CENTER; break;
+      case TAlignment::taRightJustify: xalign = 1.0f; justify = GTK_JUSTIFY_RIGHT; break;
+    }
+    const float yalign = style.Layout == TTextLayout::tlTop ? 0.0f : style.Layout == TTextLayout::tlCenter ? 0.5f : 1.0f;
+    gtk_label_set_xalign(Label(), xalign);
+    gtk_label_set_yalign(Label(), yalign);
+    gtk_label_set_justify(Label(), justify);
+    gtk_label_set_line_wrap(Label(), style.WordWrap);
+    gtk_label_set_line_wrap_mode(Label(), PANGO_WRAP_WORD);
+    // A GTK label paints no background of its own: it is always transparent.
+  }
+
+ private:
+  GtkLabel* Label() const { return GTK_LABEL(FWidgets.Outer()); }
+};
+
+}  // namespace
+
+std::unique_ptr<IFormPeer> MakeFormPeer(TForm& form) { return std::make_unique<TGtkFormPeer>(form); }
+std::unique_ptr<IPanelPeer> MakePanelPeer() { return std::make_unique<TGtkPanelPeer>(); }
+std::unique_ptr<ILabelPeer> MakeLabelPeer() { return std::make_unique<TGtkLabelPeer>(); }
+
+}  // namespace Ui::Gtk

@@ -1,0 +1,20 @@
+#pragma once
+// The GTK peers that the backend hands out (internal to the GTK backend).
+
+#include <memory>
+
+#include "platform/ui/UiBackend.h"
+
+namespace Ui::Gtk {
+
+std::unique_ptr<IFormPeer> MakeFormPeer(TForm& form);
+std::unique_ptr<IPanelPeer> MakePanelPeer();
+std::unique_ptr<ILabelPeer> MakeLabelPeer();
+std::unique_ptr<ITimerPeer> MakeTimerPeer(TTimer& timer);
+std::unique_ptr<ITrayIconPeer> MakeTrayIconPeer(TTrayIcon& icon);
+
+// Runs a callback from GTK: nothing may unwind through GTK's C frames, so an exception
+// goes to the application's handler.
+void RunGuarded(void (*function)(void*), void* data);
+
+}  // namespace Ui::Gtk

@@ -1,0 +1,104 @@
+// The GTK 3 backend of the user-interface layer: GLib's main loop is the message loop.
+#include <gtk/gtk.h>
+#include <time.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <exception>
+#include <string>
+#include <thread>
+
+#include "platform/linux/ui/GObjectRef.h"
+#include "platform/linux/ui/GtkPeers.h"
+#include "platform/linux/ui/LocaleLangId.h"
+#include "platform/ui/UiBackend.h"
+
+namespace Ui::Gtk {
+
+void RunGuarded(void (*function)(void*), void* data) {
+  try {
+    function(data);
+  } catch (const std::exception& error) {
+    Application->ShowException(error);
+  } catch (...) {
+  }
+}
+
+namespace {
+
+constexpr uint16_t kEnglishUnitedStates = 0x0409;
+
+class TGtkUiBackend final : public IUiBackend {
+ public:
+  TGtkUiBackend() : FUiThread(std::this_thread::get_id()), FLoop(g_main_loop_new(nullptr, FALSE)) {}
+  ~TGtkUiBackend() override { g_main_loop_unref(FLoop); }
+
+  std::unique_ptr<IFormPeer> CreateFormPeer(TForm& form) override { return MakeFormPeer(form); }
+  std::unique_ptr<IPanelPeer> CreatePanelPeer(TPanel&) override { return MakePanelPeer(); }
+  std::unique_ptr<ILabelPeer> CreateLabelPeer(TLabel&) override { return MakeLabelPeer(); }
+  std::unique_ptr<ITimerPeer> CreateTimerPeer(TTimer& timer) override { return MakeTimerPeer(timer); }
+  std::unique_ptr<ITrayIconPeer> CreateTrayIconPeer(TTrayIcon& icon) override { return MakeTrayIconPeer(icon); }
+
+  void RunMessageLoop() override {
+    if (!FQuit) g_main_loop_run(FLoop);
+  }
+  void QuitMessageLoop() override {
+    FQuit = true;
+    g_main_loop_quit(FLoop);
+  }
+  void ProcessMessages() override {
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+  }
+  void WakeMessageLoop() override {
+    g_idle_add(
+        [](gpointer) -> gboolean {
+          RunGuarded([](void*) { Application->RunSynchronizedWork(); }, nullptr);
+          return G_SOURCE_REMOVE;
+        },
+        nullptr);
+  }
+  bool IsUiThread() override { return std::this_thread::get_id() == FUiThread; }
+
+  void ShowMessageBox(const std::string& text) override {
+    GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_OTHER, GTK_BUTTONS_OK, "%s",
+                                               text.c_str());
+    gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
+    gtk_dialog_run(GTK_DIALOG(dialog));
+    gtk_widget_destroy(dialog);
+  }
+  void SetForegroundWindow(void* handle) override {
+    if (handle != nullptr && GTK_IS_WINDOW(handle))
+      gtk_window_present_with_time(GTK_WINDOW(handle), gtk_get_current_event_time());
+  }
+  // Every window comes to the front by itself; there is no separate application window.
+  void BringApplicationToFront() override {}
+  // The program has no icon of its own on Linux.
+  TIcon ApplicationIcon() override { return {}; }
+
+  uint32_t TickCount() override {
+    struct timespec now {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const uint64_t milliseconds = static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
+    return static_cast<uint32_t>(milliseconds);  // wraps as the Windows tick count does
+  }
+  uint16_t UserDefaultUILanguage() override { return LangIdFromLanguageNames(g_get_language_names()); }
+  uint16_t SystemDefaultUILanguage() override { return kEnglishUnitedStates; }
+
+ private:
+  std::thread::id FUiThread;
+  GMainLoop* FLoop;
+  bool FQuit = false;
+};
+
+}  // namespace
+}  // namespace Ui::Gtk
+
+std::unique_ptr<Ui::IUiBackend> Ui::CreatePlatformUiBackend() {
+  if (!gtk_init_check(nullptr, nullptr)) {
+    const char* display = std::getenv("DISPLAY");
+    throw EUiError(std::string("pellokin: cannot open a display (DISPLAY=") + (display ? display : "unset") +
+                   "); the program needs a graphical desktop.");
+  }
+  return std::make_unique<Gtk::TGtkUiBackend>();
+}

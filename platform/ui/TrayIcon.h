@@ -1,0 +1,50 @@
+#pragma once
+// The notification-area (tray) icon.
+
+#include <memory>
+#include <string>
+
+#include "platform/ui/Classes.h"
+#include "platform/ui/Forms.h"
+
+namespace Ui {
+
+class ITrayIconPeer;
+
+class TTrayIcon : public TComponent {
+ public:
+  explicit TTrayIcon(TComponent* AOwner);
+  ~TTrayIcon() override;
+
+  bool Visible() const { return FVisible; }
+  void SetVisible(bool visible);
+  // The tool tip.
+  const std::string& Hint() const { return FHint; }
+  void SetHint(const std::string& hint);
+  // The balloon's texts; kept on the icon, shown only on request (never, here).
+  const std::string& BalloonTitle() const { return FBalloonTitle; }
+  void SetBalloonTitle(const std::string& title);
+  const std::string& BalloonHint() const { return FBalloonHint; }
+  void SetBalloonHint(const std::string& hint);
+  // Handle 0 or -1 keeps the platform's default icon.
+  TIcon Icon() const { return FIcon; }
+  void SetIcon(const TIcon& icon);
+
+  // True while a notification area shows the icon. Always true on Windows; on an X11
+  // desktop without a tray the icon has nowhere to go.
+  bool Embedded() const;
+
+  TNotifyEvent OnDblClick;
+  // Called by the backend when the user double-clicks the icon.
+  void DblClick();
+
+ private:
+  std::unique_ptr<ITrayIconPeer> FPeer;
+  bool FVisible = false;
+  std::string FHint;
+  std::string FBalloonTitle;
+  std::string FBalloonHint;
+  TIcon FIcon;
+};
+
+}  // namespace Ui
