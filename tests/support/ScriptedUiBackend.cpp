@@ -16,7 +16,8 @@ template <class TInterface>
 class TScriptedPeer : public TInterface {
  public:
   TScriptedPeer(std::vector<TScriptedControl*>& registry, TScriptedControl::TKind kind, Ui::TControl& control)
-      : FRegistry(registry), FState{kind} {
+      : FRegistry(registry) {
+    FState.Kind = kind;
     FState.Control = &control;
     FRegistry.push_back(&FState);
   }

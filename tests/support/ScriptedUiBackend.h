@@ -19,7 +19,7 @@ class TScriptedUiBackend;
 // What the layer told one control's peer.
 struct TScriptedControl {
   enum class TKind { Form, Panel, Label };
-  TKind Kind;
+  TKind Kind = TKind::Form;
   Ui::TControl* Control = nullptr;
   TScriptedControl* Parent = nullptr;
   std::vector<TScriptedControl*> Children;  // z-order, last on top

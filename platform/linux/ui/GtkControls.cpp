@@ -116,7 +116,8 @@ class TGtkFormPeer final : public TGtkControlPeer<IFormPeer> {
     if (gtk_widget_get_realized(FWidgets.Outer())) gtk_window_resize(Window(), width, height);
   }
   void SetPosition(TPosition position) override {
-    gtk_window_set_position(Window(), position == TPosition::poScreenCenter ? GTK_WIN_POS_CENTER : GTK_WIN_POS_NONE);
+    FCentred = position == TPosition::poScreenCenter;
+    gtk_window_set_position(Window(), FCentred ? GTK_WIN_POS_CENTER : GTK_WIN_POS_NONE);
   }
   TWindowState WindowState() override {
     if (FState & GDK_WINDOW_STATE_ICONIFIED) return TWindowState::wsMinimized;
@@ -159,6 +160,7 @@ class TGtkFormPeer final : public TGtkControlPeer<IFormPeer> {
     g_signal_connect(window, "delete-event", G_CALLBACK(OnDelete), this);
     g_signal_connect(window, "configure-event", G_CALLBACK(OnConfigure), this);
     g_signal_connect(window, "window-state-event", G_CALLBACK(OnWindowState), this);
+    g_signal_connect(window, "map-event", G_CALLBACK(OnMapped), this);
   }
 
   GtkWindow* Window() const { return GTK_WINDOW(FWidgets.Outer()); }
@@ -183,6 +185,22 @@ class TGtkFormPeer final : public TGtkControlPeer<IFormPeer> {
     }
     return FALSE;
   }
+  // GTK centres the window without the frame that the window manager adds around it;
+  // once the frame is known, the whole window is moved to the middle of its monitor.
+  static gboolean OnMapped(GtkWidget* widget, GdkEvent*, gpointer data) {
+    auto* self = static_cast<TGtkFormPeer*>(data);
+    if (!self->FCentred || self->FFrameCentred) return FALSE;
+    self->FFrameCentred = true;
+    GdkWindow* window = gtk_widget_get_window(widget);
+    GdkRectangle frame{};
+    gdk_window_get_frame_extents(window, &frame);
+    GdkRectangle area{};
+    gdk_monitor_get_workarea(gdk_display_get_monitor_at_window(gdk_window_get_display(window), window), &area);
+    const int x = area.x + (area.width - frame.width) / 2;
+    const int y = area.y + (area.height - frame.height) / 2;
+    if (x != frame.x || y != frame.y) gtk_window_move(GTK_WINDOW(widget), x, y);
+    return FALSE;
+  }
   static gboolean OnWindowState(GtkWidget* widget, GdkEventWindowState* event, gpointer data) {
     auto* self = static_cast<TGtkFormPeer*>(data);
     self->FState = event->new_window_state;
@@ -198,6 +216,8 @@ class TGtkFormPeer final : public TGtkControlPeer<IFormPeer> {
   TLayers FLayers;
   GtkWidget* FBackground = nullptr;
   GdkWindowState FState = static_cast<GdkWindowState>(0);
+  bool FCentred = false;
+  bool FFrameCentred = false;
   int FClientWidth = -1;
   int FClientHeight = -1;
 };

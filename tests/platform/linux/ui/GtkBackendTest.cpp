@@ -1,0 +1,264 @@
+// The GTK backend in real windows. Runs on a private X display with a window manager
+// and, unless PELLOKIN_NO_TRAY=1, a notification area (scripts/with-desktop.sh).
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <gtk/gtkx.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "app/UMainForm.h"
+#include "platform/linux/ui/LocaleLangId.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Timer.h"
+#include "platform/ui/TrayIcon.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+// Handles events until the condition holds; false after the time-out.
+bool PumpUntil(const std::function<bool()>& condition, int timeoutMs = 5000) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    Ui::Application->ProcessMessages();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+void PumpFor(int milliseconds) {
+  PumpUntil([] { return false; }, milliseconds);
+}
+
+bool TrayExpected() {
+  const char* noTray = std::getenv("PELLOKIN_NO_TRAY");
+  return noTray == nullptr || std::string(noTray) != "1";
+}
+
+bool HasTrace(const TestSupport::TDebugCapture& capture, const std::string& message) {
+  for (const std::string& line : capture.Lines())
+    if (line.size() > 26 && line.substr(26) == message) return true;
+  return false;
+}
+
+GtkWindow* WindowOf(Ui::TForm& form) { return GTK_WINDOW(form.Handle()); }
+
+class GtkBackend : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { Ui::Application->Initialize(); }
+};
+
+TEST(LocaleLangId, FromLocaleNames) {
+  const struct {
+    const char* Name;
+    uint16_t Id;
+  } cases[] = {
+      {"zh_TW.UTF-8", 0x0404}, {"zh_HK", 0x0C04},      {"zh_CN.utf8", 0x0804}, {"zh_SG", 0x1004},
+      {"zh_MO", 0x1404},       {"zh", 0x0804},         {"pt_BR.UTF-8", 0x0416}, {"pt_PT", 0x0816},
+      {"ar_EG.UTF-8", 0x0C01}, {"ar", 0x0401},         {"de_AT@euro", 0x0C07}, {"en_GB", 0x0809},
+      {"es_MX", 0x080A},       {"es", 0x0C0A},         {"fr-CA", 0x0C0C},      {"ja_JP.eucJP", 0x0411},
+      {"ko_KR", 0x0412},       {"ru_UA", 0x0419},      {"it_IT", 0x0410},      {"C", 0},
+      {"POSIX", 0},            {"C.UTF-8", 0},         {"", 0},                {"xx_YY", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Ui::Gtk::LangIdFromLocaleName(c.Name), c.Id) << c.Name;
+  const char* const names[] = {"C.UTF-8", "zh_TW", nullptr};
+  EXPECT_EQ(Ui::Gtk::LangIdFromLanguageNames(names), 0x0404);
+  const char* const none[] = {"C", nullptr};
+  EXPECT_EQ(Ui::Gtk::LangIdFromLanguageNames(none), 0);
+}
+
+TEST_F(GtkBackend, FormRaisesDoShowBeforeMapAndShowsCentredWhite) {
+  struct TProbeForm : Ui::TForm {
+    using Ui::TForm::TForm;
+    int Shows = 0;
+    bool MappedAtDoShow = true;
+    int Resizes = 0;
+    void DoShow() override {
+      ++Shows;
+      MappedAtDoShow = gtk_widget_get_mapped(GTK_WIDGET(Handle()));
+    }
+    void Resize() override { ++Resizes; }
+  } form(nullptr);
+  form.SetSize(640, 400);
+  form.SetPosition(Ui::TPosition::poScreenCenter);
+  form.SetColor(Ui::clWhite);
+  form.SetCaption("probe");
+  form.Show();
+  EXPECT_EQ(form.Shows, 1);
+  EXPECT_FALSE(form.MappedAtDoShow);
+  ASSERT_TRUE(PumpUntil([&] { return gtk_widget_get_mapped(GTK_WIDGET(WindowOf(form))) && form.Resizes > 0; }));
+  PumpFor(300);  // let the first frame be painted
+
+  int width = 0;
+  int height = 0;
+  gtk_window_get_size(WindowOf(form), &width, &height);
+  EXPECT_EQ(width, 640);
+  EXPECT_EQ(height, 400);
+  GdkWindow* gdkWindow = gtk_widget_get_window(GTK_WIDGET(WindowOf(form)));
+  // The outer window, with the frame that the window manager adds, is centred.
+  GdkRectangle frame{};
+  gdk_window_get_frame_extents(gdkWindow, &frame);
+  GdkScreen* screen = gdk_screen_get_default();
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  const int screenWidth = gdk_screen_get_width(screen);
+  const int screenHeight = gdk_screen_get_height(screen);
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  EXPECT_NEAR(frame.x + frame.width / 2, screenWidth / 2, 2);
+  EXPECT_NEAR(frame.y + frame.height / 2, screenHeight / 2, 2);
+
+  GdkPixbuf* pixel = gdk_pixbuf_get_from_window(gdkWindow, width / 2, height / 2, 1, 1);
+  ASSERT_NE(pixel, nullptr);
+  const guchar* rgb = gdk_pixbuf_get_pixels(pixel);
+  EXPECT_EQ(rgb[0], 255);
+  EXPECT_EQ(rgb[1], 255);
+  EXPECT_EQ(rgb[2], 255);
+  g_object_unref(pixel);
+}
+
+TEST_F(GtkBackend, WindowManagerCloseReachesTheFormAsWmClose) {
+  struct TCloseProbe : Ui::TForm {
+    using Ui::TForm::TForm;
+    int Closes = 0;
+    void WndProc(Ui::TMessage& message) override {
+      if (message.Msg == WM_CLOSE) ++Closes;
+      Ui::TForm::WndProc(message);
+    }
+  } form(nullptr);
+  form.SetSize(300, 200);
+  form.Show();
+  ASSERT_TRUE(PumpUntil([&] { return gtk_widget_get_mapped(GTK_WIDGET(WindowOf(form))); }));
+  gtk_window_close(WindowOf(form));
+  ASSERT_TRUE(PumpUntil([&] { return form.Closes == 1; }));
+  EXPECT_FALSE(form.Visible());
+  EXPECT_FALSE(gtk_widget_get_visible(GTK_WIDGET(WindowOf(form))));  // hidden, still there
+}
+
+TEST_F(GtkBackend, TimerFiresOnTheLoopAndMayFreeItself) {
+  int fired = 0;
+  auto* timer = new Ui::TTimer(nullptr);
+  timer->SetInterval(30);
+  const auto start = std::chrono::steady_clock::now();
+  timer->SetOnTimer([&](Ui::TComponent*) {
+    if (++fired == 3) Ui::FreeAndNil(timer);
+  });
+  ASSERT_TRUE(PumpUntil([&] { return timer == nullptr; }));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(90));
+  PumpFor(100);
+  EXPECT_EQ(fired, 3);
+}
+
+TEST_F(GtkBackend, SynchronizeRunsOnTheUiThread) {
+  const auto uiThread = std::this_thread::get_id();
+  std::thread::id ranOn;
+  std::atomic<bool> done{false};
+  std::thread worker([&] {
+    Ui::Application->Synchronize([&] { ranOn = std::this_thread::get_id(); });
+    done = true;
+  });
+  EXPECT_TRUE(PumpUntil([&] { return done.load(); }));
+  worker.join();
+  EXPECT_EQ(ranOn, uiThread);
+}
+
+TEST_F(GtkBackend, MessageBoxIsModalWithOneTextOkAndNoIcon) {
+  struct TSeen {
+    std::string Text;
+    GtkMessageType Type = GTK_MESSAGE_INFO;
+    bool Modal = false;
+    GtkWindowPosition Position = GTK_WIN_POS_NONE;
+  } seen;
+  g_timeout_add(
+      200,
+      [](gpointer data) -> gboolean {
+        auto* result = static_cast<TSeen*>(data);
+        GList* windows = gtk_window_list_toplevels();
+        for (GList* item = windows; item != nullptr; item = item->next) {
+          if (!GTK_IS_MESSAGE_DIALOG(item->data)) continue;
+          GtkMessageDialog* dialog = GTK_MESSAGE_DIALOG(item->data);
+          gchar* text = nullptr;
+          g_object_get(dialog, "text", &text, "message-type", &result->Type, nullptr);
+          result->Text = text != nullptr ? text : "";
+          g_free(text);
+          result->Modal = gtk_window_get_modal(GTK_WINDOW(dialog));
+          g_object_get(dialog, "window-position", &result->Position, nullptr);
+          gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+        }
+        g_list_free(windows);
+        return G_SOURCE_REMOVE;
+      },
+      &seen);
+  Ui::ShowMessageBox("Something failed: detail");
+  EXPECT_EQ(seen.Text, "Something failed: detail");
+  EXPECT_EQ(seen.Type, GTK_MESSAGE_OTHER);
+  EXPECT_TRUE(seen.Modal);
+  EXPECT_EQ(seen.Position, GTK_WIN_POS_CENTER);
+}
+
+// The X window of the tray icon: the plug that the notification area embeds.
+bool FindTrayIconCentre(int& x, int& y) {
+  bool found = false;
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* item = windows; item != nullptr; item = item->next) {
+    if (!GTK_IS_PLUG(item->data) || !gtk_widget_get_mapped(GTK_WIDGET(item->data))) continue;
+    GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(item->data));
+    gdk_window_get_origin(window, &x, &y);
+    x += gdk_window_get_width(window) / 2;
+    y += gdk_window_get_height(window) / 2;
+    found = true;
+  }
+  g_list_free(windows);
+  return found;
+}
+
+TEST_F(GtkBackend, MainWindowHidesToTheTrayAndADoubleClickBringsItBack) {
+  if (!TrayExpected()) GTEST_SKIP() << "no notification area on this desktop";
+  TestSupport::TDebugCapture capture;
+  TMainForm form(nullptr);
+  form.Show();
+  ASSERT_TRUE(PumpUntil([&] { return gtk_widget_get_mapped(GTK_WIDGET(WindowOf(form))); }));
+  int x = 0;
+  int y = 0;
+  ASSERT_TRUE(PumpUntil([&] { return FindTrayIconCentre(x, y); })) << "the tray icon was not embedded";
+  PumpFor(200);
+
+  // The window manager minimises the window, as the title bar's button does.
+  gtk_window_iconify(WindowOf(form));
+  ASSERT_TRUE(PumpUntil([&] { return !form.Visible(); }));
+  EXPECT_TRUE(HasTrace(capture, "用户点击最小化：主窗口已隐藏（未销毁），可通过托盘恢复。"));
+  PumpFor(300);
+  EXPECT_FALSE(gtk_widget_get_mapped(GTK_WIDGET(WindowOf(form))));
+
+  // A real double-click on the icon, through the X server.
+  ASSERT_TRUE(FindTrayIconCentre(x, y));
+  const std::string click = "xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) +
+                            " click --repeat 2 --delay 60 1";
+  std::thread clicker([&] { EXPECT_EQ(std::system(click.c_str()), 0); });
+  const bool restored = PumpUntil([&] { return form.Visible() && gtk_widget_get_mapped(GTK_WIDGET(WindowOf(form))); });
+  clicker.join();
+  ASSERT_TRUE(restored);
+  EXPECT_TRUE(HasTrace(capture, "从托盘恢复：主窗口已显示。"));
+  PumpFor(300);
+  EXPECT_EQ(form.WindowState(), Ui::TWindowState::wsNormal);
+}
+
+TEST_F(GtkBackend, WithoutNotificationAreaMinimiseKeepsTheWindow) {
+  if (TrayExpected()) GTEST_SKIP() << "this desktop has a notification area";
+  TestSupport::TDebugCapture capture;
+  TMainForm form(nullptr);
+  form.Show();
+  ASSERT_TRUE(PumpUntil([&] { return gtk_widget_get_mapped(GTK_WIDGET(WindowOf(form))); }));
+  PumpFor(500);
+  gtk_window_iconify(WindowOf(form));
+  ASSERT_TRUE(PumpUntil([&] { return form.WindowState() == Ui::TWindowState::wsMinimized; }));
+  PumpFor(300);
+  EXPECT_TRUE(form.Visible());
+  EXPECT_FALSE(HasTrace(capture, "用户点击最小化：主窗口已隐藏（未销毁），可通过托盘恢复。"));
+}
+
+}  // namespace
