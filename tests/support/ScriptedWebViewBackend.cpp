@@ -121,6 +121,10 @@ TScriptedWebViewBackend::TScriptedWebViewBackend() : FEnvironment(std::make_uniq
 TScriptedWebViewBackend::~TScriptedWebViewBackend() = default;
 
 std::unique_ptr<IWVLoaderPeer> TScriptedWebViewBackend::CreateLoaderPeer(TWVLoader& loader) {
+  if (LoaderCreateFailures > 0) {
+    --LoaderCreateFailures;
+    throw std::runtime_error("no runtime");
+  }
   Loaders.push_back(std::make_unique<TScriptedLoader>());
   Loaders.back()->Loader = &loader;
   return std::make_unique<TScriptedLoaderPeer>(*this, *Loaders.back());

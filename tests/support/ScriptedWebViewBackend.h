@@ -85,6 +85,8 @@ class TScriptedWebViewBackend : public IWebViewBackend {
   enum class TLoaderOutcome { InitializeAtStart, FailAtStart, Never };
   TLoaderOutcome LoaderOutcome = TLoaderOutcome::InitializeAtStart;
   std::string LoaderError = "runtime missing";
+  // Making this many more loaders raises (the runtime's component is unusable).
+  int LoaderCreateFailures = 0;
   bool CreateBrowserSucceeds = true;
   bool FilterSucceeds = true;
   bool ScriptSucceeds = true;
