@@ -58,9 +58,9 @@ class TWVWebMessageReceivedArgs {
   virtual std::string Source() const = 0;
 };
 
-// A navigation of the top-level document (or into a new window) about to replace the
-// document; setting Cancel refuses it and the current document stays. Frames inside
-// the document navigate without asking.
+// A navigation of the top-level document (or into a new window) that would replace
+// the document; setting Cancel refuses it and the current document stays. Frames
+// inside the document navigate without asking.
 struct TWVNavigationStartingArgs {
   std::string Uri;
   bool Cancel = false;

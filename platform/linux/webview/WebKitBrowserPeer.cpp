@@ -61,28 +61,47 @@ void OnScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, 
   if (owner.OnWebMessageReceived) owner.OnWebMessageReceived(owner, owner, args);
 }
 
-// WebKitGTK tells frames apart only once a response is in, so a navigation of the
-// top-level document is asked about there: refusing it keeps the current document. A
-// navigation into a new window is always top-level and is asked about at once.
-gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data) {
-  TWVBrowser& owner = static_cast<TWebKitBrowserPeer*>(data)->Owner();
-  if (!owner.OnNavigationStarting) return FALSE;
-  WebKitURIRequest* request = nullptr;
-  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
-    request = webkit_navigation_action_get_request(
-        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision)));
-  } else if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
-    auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
-    if (!webkit_response_policy_decision_is_main_frame_main_resource(response)) return FALSE;
-    request = webkit_response_policy_decision_get_request(response);
-  } else {
-    return FALSE;
-  }
+// Asks the host whether the top-level document may go to the URI.
+bool NavigationRefused(TWVBrowser& owner, const char* uri) {
+  if (!owner.OnNavigationStarting) return false;
   TWVNavigationStartingArgs args;
-  const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
   args.Uri = uri ? uri : "";
   owner.OnNavigationStarting(owner, args);
-  if (!args.Cancel) return FALSE;
+  return args.Cancel;
+}
+
+// A load of the top-level document (WebKit reports loads of the main frame only)
+// begins or is redirected: a refused one is stopped before it replaces the document.
+// WebKit may report a load's failure before its start; each load is asked about once.
+void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+  if (event != WEBKIT_LOAD_STARTED && event != WEBKIT_LOAD_REDIRECTED) return;
+  auto* peer = static_cast<TWebKitBrowserPeer*>(data);
+  const std::string uri = webkit_web_view_get_uri(view) ? webkit_web_view_get_uri(view) : "";
+  if (peer->TakeRefusedLoad(uri) || NavigationRefused(peer->Owner(), uri.c_str())) {
+    peer->NoteRefusedLoad(uri);
+    webkit_web_view_stop_loading(view);
+  }
+}
+
+// A refused load ends as a failure (stopped, or failing on its own): the error page
+// that WebKit would put in the document's place is not shown.
+gboolean OnLoadFailed(WebKitWebView*, WebKitLoadEvent event, gchar* failingUri, GError*, gpointer data) {
+  auto* peer = static_cast<TWebKitBrowserPeer*>(data);
+  const std::string uri = failingUri ? failingUri : "";
+  if (peer->TakeRefusedLoad(uri)) return TRUE;
+  if (event != WEBKIT_LOAD_STARTED || !NavigationRefused(peer->Owner(), uri.c_str())) return FALSE;
+  peer->NoteRefusedLoad(uri);  // its start, reported later, is not asked about again
+  return TRUE;
+}
+
+// A navigation into a new window is always top-level: it is asked about at once.
+gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) return FALSE;
+  WebKitURIRequest* request = webkit_navigation_action_get_request(
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision)));
+  if (!NavigationRefused(static_cast<TWebKitBrowserPeer*>(data)->Owner(),
+                         request ? webkit_uri_request_get_uri(request) : nullptr))
+    return FALSE;
   webkit_policy_decision_ignore(decision);
   return TRUE;
 }
@@ -159,6 +178,8 @@ bool TWebKitBrowserPeer::CreateBrowser(void* parentHandle, TWVEnvironment* envir
   // are ever shown (the host refuses other top-level navigations).
   webkit_settings_set_allow_file_access_from_file_urls(webkit_web_view_get_settings(FView.Get()), TRUE);
   g_signal_connect(FView.Get(), "decide-policy", G_CALLBACK(OnDecidePolicy), this);
+  g_signal_connect(FView.Get(), "load-changed", G_CALLBACK(OnLoadChanged), this);
+  g_signal_connect(FView.Get(), "load-failed", G_CALLBACK(OnLoadFailed), this);
   FEnvironment->AddView(FView.Get(), this);
   gtk_widget_set_hexpand(GTK_WIDGET(FView.Get()), TRUE);
   gtk_widget_set_vexpand(GTK_WIDGET(FView.Get()), TRUE);

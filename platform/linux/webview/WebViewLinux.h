@@ -3,6 +3,7 @@
 
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <set>
@@ -72,6 +73,14 @@ class TWebKitBrowserPeer final : public IWVBrowserPeer {
   void HandleSchemeRequest(WebKitURISchemeRequest* request);
 
   TWVBrowser& Owner() const { return FOwner; }
+  // A top-level load the host refused; its failure must not show an error page.
+  void NoteRefusedLoad(std::string uri) { FRefusedLoads.push_back(std::move(uri)); }
+  bool TakeRefusedLoad(const std::string& uri) {
+    const auto found = std::find(FRefusedLoads.begin(), FRefusedLoads.end(), uri);
+    if (found == FRefusedLoads.end()) return false;
+    FRefusedLoads.erase(found);
+    return true;
+  }
   bool Created() const { return FCreated; }
   void MarkCreated() {
     FCreatedSource = 0;
@@ -86,6 +95,7 @@ class TWebKitBrowserPeer final : public IWVBrowserPeer {
   TGRef<WebKitUserContentManager> FContentManager;
   TGRef<WebKitWebView> FView;
   std::vector<std::string> FFilters;
+  std::vector<std::string> FRefusedLoads;
   bool FCreated = false;
   guint FCreatedSource = 0;
 };
