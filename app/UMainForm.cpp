@@ -6,7 +6,6 @@
 #include "app/ULoadingText.h"
 #include "app/UUiTexts.h"
 #include "bundle/UWebAppBundle.h"
-#include "platform/SystemResume.h"
 #include "platform/FileSystem.h"
 #include "platform/KnownFolders.h"
 #include "platform/ui/TickCount.h"
@@ -41,13 +40,10 @@ TMainForm::TMainForm(Ui::TComponent* AOwner) : Ui::TForm(AOwner) {
   StartLoaderEarly();
 
   FResumeTarget = std::make_shared<TMainForm*>(this);
-  FResumeWatcher = std::make_unique<Platform::TSystemResumeWatcher>(
-      [this] { Perform(WM_POWERBROADCAST, PBT_APMRESUMESUSPEND, 0); });
 }
 
 TMainForm::~TMainForm() {
   FResumeTarget.reset();
-  FResumeWatcher.reset();
   Ui::FreeAndNil(FWebBundle);
   // The inherited destruction takes every component.
 }

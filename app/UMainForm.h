@@ -16,9 +16,6 @@
 #include "platform/webview/WVWindowParent.h"
 
 class TWebAppBundle;
-namespace Platform {
-class TSystemResumeWatcher;
-}
 
 class TMainForm : public Ui::TForm {
  public:
@@ -82,9 +79,6 @@ class TMainForm : public Ui::TForm {
   TWebAppBundle* FWebBundle = nullptr;
   bool FWebResourceFilterInstalled = false;
   std::string FUiLanguage;
-  // Wake-ups reach WndProc as WM_POWERBROADCAST; where the system does not send that
-  // message itself, this watcher does.
-  std::unique_ptr<Platform::TSystemResumeWatcher> FResumeWatcher;
   // Held by the window while it is open: a delayed resume notice touches the window
   // only while it can still lock this (on the user-interface thread).
   std::shared_ptr<TMainForm*> FResumeTarget;

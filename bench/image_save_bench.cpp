@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <random>
 #include <string>
 
@@ -33,6 +34,10 @@ struct TFixture {
     std::copy(std::begin(signature), std::end(signature), png.begin());
     Message = R"({"type":"image_save","requestId":"bench","fileName":"bench.png","imageData":"data:image/png;base64,)" +
               Base64Encode(png) + "\"}";
+  }
+  ~TFixture() {
+    std::error_code ignored;
+    std::filesystem::remove_all(Folder, ignored);
   }
 };
 

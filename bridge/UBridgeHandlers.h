@@ -8,6 +8,9 @@
 
 #include "bridge/UJson.h"
 
+std::string HandleAuthSeedRequest(const TJsonValue& request);
+std::string HandleAuthChallenge(const TJsonValue& request);
+std::string HandleGenerateToken(const TJsonValue& request);
 std::string HandleImageSave(const TJsonValue& request);
 
 // "[WEBVIEW_BRIDGE] 已处理: <type>", written once a handler has its reply.

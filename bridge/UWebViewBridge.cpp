@@ -16,6 +16,9 @@ struct TBridgeRoute {
 
 // Compared in this order, exactly and case-sensitively.
 constexpr std::array kRoutes{
+    TBridgeRoute{"auth_seed_request", &HandleAuthSeedRequest},
+    TBridgeRoute{"auth_challenge", &HandleAuthChallenge},
+    TBridgeRoute{"generate_token", &HandleGenerateToken},
     TBridgeRoute{"image_save", &HandleImageSave},
 };
 

@@ -76,6 +76,9 @@ function(pellokin_add_web_resource target)
   endif()
 
   file(GLOB_RECURSE frontend_files CONFIGURE_DEPENDS LIST_DIRECTORIES false "${frontend}/*")
+  # The list itself is a dependency too, so that removing a file also rebuilds.
+  string(JOIN "\n" file_list ${frontend_files})
+  file(CONFIGURE OUTPUT ${out}/frontend-files.txt CONTENT "${file_list}\n" @ONLY)
   add_custom_command(
     OUTPUT ${cipher} ${settings_cpp}
     COMMAND ${CMAKE_COMMAND}
@@ -83,7 +86,7 @@ function(pellokin_add_web_resource target)
       -DFRONTEND=${frontend} -DCIPHER=${cipher} -DSETTINGS_CPP=${settings_cpp}
       -DSYMBOL=${symbol} -DEMBED_INCBIN=$<NOT:$<BOOL:${WIN32}>>
       -P ${PELLOKIN_WEB_RESOURCE_RUNNER}
-    DEPENDS ${frontend_files} ${PELLOKIN_WEB_RESOURCE_SCRIPT} ${PELLOKIN_WEB_RESOURCE_RUNNER} ${secrets}
+    DEPENDS ${frontend_files} ${out}/frontend-files.txt ${PELLOKIN_WEB_RESOURCE_SCRIPT} ${PELLOKIN_WEB_RESOURCE_RUNNER} ${secrets}
     COMMENT "Packing and enciphering the front end ${frontend} for ${target}"
     VERBATIM)
 

@@ -54,10 +54,14 @@ constexpr TBundleSettings kSettings{\"${digest}\", ${salt}, ${iv}, ${passphrase}
 ")
 if(EMBED_INCBIN)
   string(APPEND code "[[maybe_unused]] const bool kResourceRegistered = Platform::RegisterRcDataResource(
-    \"APP_WEB_ZIP\", std::span<const uint8_t>(${SYMBOL}_begin, static_cast<size_t>(${SYMBOL}_end - ${SYMBOL}_begin)));
+    \"APP_WEB_ZIP\", std::span<const uint8_t>(${SYMBOL}_begin, reinterpret_cast<uintptr_t>(${SYMBOL}_end) -
+                                                  reinterpret_cast<uintptr_t>(${SYMBOL}_begin)));
 ")
 endif()
 string(APPEND code "}  // namespace
 ")
+# Owner-only before the secrets go in.
+file(WRITE ${SETTINGS_CPP} "")
+file(CHMOD ${SETTINGS_CPP} PERMISSIONS OWNER_READ OWNER_WRITE)
 file(WRITE ${SETTINGS_CPP} "${code}")
 message(STATUS "web resource: ${output}")

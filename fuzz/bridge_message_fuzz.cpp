@@ -2,6 +2,7 @@
 // folder: it must never crash, and a reply is produced exactly when handled.
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "bridge/UWebViewBridge.h"
@@ -10,16 +11,32 @@
 
 namespace {
 
-struct TFuzzEnvironment {
-  std::string Pictures;
+class TFuzzEnvironment {
+ public:
   TFuzzEnvironment() {
     char pattern[] = "/tmp/pellokin-fuzz-XXXXXX";
     const char* folder = mkdtemp(pattern);
     if (folder == nullptr) std::abort();
-    Pictures = std::string(folder) + "/Pictures";
-    Platform::SetKnownFolderOverride(Platform::TKnownFolder::Pictures, Pictures);
+    FRoot = folder;
+    Platform::SetKnownFolderOverride(Platform::TKnownFolder::Pictures, (FRoot / "Pictures").string());
     Platform::SetDebugOutputSink([](const std::string&) {});  // keep the output quiet
   }
+  ~TFuzzEnvironment() { Clear(FRoot); }
+
+  // Saved pictures pile up; start from an empty Pictures folder now and then so that
+  // every run keeps its speed.
+  void AfterRun() {
+    if (++FRuns % 4096 == 0) Clear(FRoot / "Pictures");
+  }
+
+ private:
+  static void Clear(const std::filesystem::path& path) {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+
+  std::filesystem::path FRoot;
+  unsigned FRuns = 0;
 };
 
 }  // namespace
@@ -29,5 +46,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string reply;
   const bool handled = HandleBridgeMessage(std::string(reinterpret_cast<const char*>(data), size), reply);
   if (handled == reply.empty()) std::abort();
+  environment.AfterRun();
   return 0;
 }

@@ -168,7 +168,10 @@ void DeleteFileAt(std::string_view path) {
 }
 
 std::vector<TFolderEntry> ListFiles(std::string_view folder) {
-  const std::wstring pattern = Wide(JoinPath(folder, "*"));
+  // The wildcard is no path character, so it is added after the folder has been checked.
+  std::wstring pattern = Wide(folder);
+  if (!pattern.empty() && pattern.back() != L'\\' && pattern.back() != L'/') pattern.push_back(L'\\');
+  pattern.push_back(L'*');
   WIN32_FIND_DATAW data{};
   HANDLE find = FindFirstFileW(pattern.c_str(), &data);
   if (find == INVALID_HANDLE_VALUE) {

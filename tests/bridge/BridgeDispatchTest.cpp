@@ -64,4 +64,20 @@ TEST_F(BridgeDispatch, HandledRequestGetsItsReplyAndTheDiagnosticLines) {
       << reply;
 }
 
+TEST_F(BridgeDispatch, RequestIdIsEchoedAsTextExactlyAsRead) {
+  const std::pair<const char*, const char*> cases[] = {
+      {R"("requestId":"  padded\t ",)", R"("requestId":"  padded\t ",)"},
+      {R"("requestId":-1.50e3,)", R"("requestId":"-1.50e3",)"},
+      {R"("requestId":true,)", R"("requestId":"true",)"},
+      {R"("requestId":null,)", R"("requestId":"",)"},
+      {"", R"("requestId":"",)"},
+  };
+  for (const auto& [member, echoed] : cases) {
+    std::string reply;
+    ASSERT_TRUE(HandleBridgeMessage(std::string(R"({"type":"image_save",)") + member + R"("imageData":""})", reply));
+    EXPECT_EQ(reply, std::string(R"({"type":"image_save_response",)") + echoed +
+                         R"("ok":false,"success":false,"error":"图片数据不能为空"})");
+  }
+}
+
 }  // namespace

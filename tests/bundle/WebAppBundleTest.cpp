@@ -92,7 +92,7 @@ TEST(WebAppBundleResourceTest, WithoutTheResourceTheLoadFailsAndSendsToTheBuildS
   EXPECT_FALSE(Lookup(bundle, TWebAppBundle::BuildEntryUrl()).Found);
 }
 
-TEST_F(WebAppBundleTest, AnsweresUrlsWithFilesOrTheEntryPage) {
+TEST_F(WebAppBundleTest, AnswersUrlsWithFilesOrTheEntryPage) {
   TTestResource resource = TTestResource::FromMembers(kFrontEnd);
   TWebAppBundle bundle = MakeBundle(resource);
   // Before a load nothing is answered, the entry URL included.

@@ -1,6 +1,8 @@
 // Widgets of the controls: the shared overlay handling, the form's window, the panel
 // and the label.
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "platform/linux/ui/GtkControlPeer.h"
 #include "platform/linux/ui/GtkPeers.h"
@@ -101,11 +103,20 @@ void Guarded(TFunction&& function) {
 
 // ---- Form
 
+class TGtkFormPeer;
+std::vector<TGtkFormPeer*>& LiveForms() {
+  static std::vector<TGtkFormPeer*> forms;
+  return forms;
+}
+
 class TGtkFormPeer final : public TGtkControlPeer<IFormPeer> {
  public:
-  explicit TGtkFormPeer(TForm& form) : TGtkFormPeer(form, gtk_window_new(GTK_WINDOW_TOPLEVEL)) {}
+  explicit TGtkFormPeer(TForm& form) : TGtkFormPeer(form, gtk_window_new(GTK_WINDOW_TOPLEVEL)) {
+    LiveForms().push_back(this);
+  }
 
   ~TGtkFormPeer() override {
+    LiveForms().erase(std::remove(LiveForms().begin(), LiveForms().end(), this), LiveForms().end());
     g_signal_handlers_disconnect_by_data(FWidgets.Outer(), this);
     g_signal_handlers_disconnect_by_data(FBackground, this);
   }
@@ -164,6 +175,11 @@ class TGtkFormPeer final : public TGtkControlPeer<IFormPeer> {
   }
 
   GtkWindow* Window() const { return GTK_WINDOW(FWidgets.Outer()); }
+
+ public:
+  TForm& Form() const { return FForm; }
+
+ private:
 
   static gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer data) {
     PaintColor(cr, static_cast<TGtkFormPeer*>(data)->FColor);
@@ -315,6 +331,16 @@ class TGtkLabelPeer final : public TGtkControlPeer<ILabelPeer> {
 };
 
 }  // namespace
+
+void BroadcastToForms(uint32_t msg, uintptr_t wParam, intptr_t lParam) {
+  // A copy: a form may go while it handles the message.
+  const std::vector<TGtkFormPeer*> forms = LiveForms();
+  for (TGtkFormPeer* peer : forms) {
+    if (std::find(LiveForms().begin(), LiveForms().end(), peer) == LiveForms().end()) continue;
+    TForm& form = peer->Form();
+    Guarded([&] { form.Perform(msg, wParam, lParam); });
+  }
+}
 
 std::unique_ptr<IFormPeer> MakeFormPeer(TForm& form) { return std::make_unique<TGtkFormPeer>(form); }
 std::unique_ptr<IPanelPeer> MakePanelPeer() { return std::make_unique<TGtkPanelPeer>(); }

@@ -13,6 +13,10 @@ std::unique_ptr<ILabelPeer> MakeLabelPeer();
 std::unique_ptr<ITimerPeer> MakeTimerPeer(TTimer& timer);
 std::unique_ptr<ITrayIconPeer> MakeTrayIconPeer(TTrayIcon& icon);
 
+// Sends a message to the window procedure of every form, as Windows broadcasts to
+// top-level windows.
+void BroadcastToForms(uint32_t msg, uintptr_t wParam, intptr_t lParam);
+
 // Runs a callback from GTK: nothing may unwind through GTK's C frames, so an exception
 // goes to the application's handler.
 void RunGuarded(void (*function)(void*), void* data);

@@ -10,6 +10,7 @@
 
 #include "platform/linux/ui/GObjectRef.h"
 #include "platform/linux/ui/GtkPeers.h"
+#include "platform/linux/ui/GtkPowerEvents.h"
 #include "platform/linux/ui/LocaleLangId.h"
 #include "platform/ui/UiBackend.h"
 
@@ -30,7 +31,9 @@ constexpr uint16_t kEnglishUnitedStates = 0x0409;
 
 class TGtkUiBackend final : public IUiBackend {
  public:
-  TGtkUiBackend() : FUiThread(std::this_thread::get_id()), FLoop(g_main_loop_new(nullptr, FALSE)) {}
+  TGtkUiBackend() : FUiThread(std::this_thread::get_id()), FLoop(g_main_loop_new(nullptr, FALSE)) {
+    WatchPowerEvents();
+  }
   ~TGtkUiBackend() override { g_main_loop_unref(FLoop); }
 
   std::unique_ptr<IFormPeer> CreateFormPeer(TForm& form) override { return MakeFormPeer(form); }

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "app/UMainForm.h"
+#include "platform/linux/ui/GtkPowerEvents.h"
 #include "platform/linux/ui/LocaleLangId.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
@@ -139,6 +140,22 @@ TEST_F(GtkBackend, WindowManagerCloseReachesTheFormAsWmClose) {
   EXPECT_FALSE(gtk_widget_get_visible(GTK_WIDGET(WindowOf(form))));  // hidden, still there
 }
 
+TEST_F(GtkBackend, SleepAndWakeReachEveryFormAsPowerBroadcast) {
+  struct TPowerProbe : Ui::TForm {
+    using Ui::TForm::TForm;
+    std::vector<uintptr_t> Events;
+    void WndProc(Ui::TMessage& message) override {
+      if (message.Msg == WM_POWERBROADCAST) Events.push_back(message.WParam);
+      Ui::TForm::WndProc(message);
+    }
+  } first(nullptr), second(nullptr);
+  Ui::Gtk::HandlePrepareForSleep(true);
+  Ui::Gtk::HandlePrepareForSleep(false);
+  const std::vector<uintptr_t> expected{PBT_APMSUSPEND, PBT_APMRESUMEAUTOMATIC};
+  EXPECT_EQ(first.Events, expected);
+  EXPECT_EQ(second.Events, expected);
+}
+
 TEST_F(GtkBackend, TimerFiresOnTheLoopAndMayFreeItself) {
   int fired = 0;
   auto* timer = new Ui::TTimer(nullptr);
@@ -200,9 +217,61 @@ TEST_F(GtkBackend, MessageBoxIsModalWithOneTextOkAndNoIcon) {
   EXPECT_EQ(seen.Position, GTK_WIN_POS_CENTER);
 }
 
+// Asks the window manager to minimise the window until the outcome shows. A request
+// that arrives while the manager is still taking a new window in can be lost, so it
+// is sent again.
+bool MinimiseThroughWindowManager(Ui::TForm& form, const std::function<bool()>& outcome) {
+  // First the manager frames the window (its frame is larger than the window).
+  GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(WindowOf(form)));
+  PumpUntil([&] {
+    GdkRectangle frame{};
+    gdk_window_get_frame_extents(window, &frame);
+    return frame.height > gdk_window_get_height(window);
+  });
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    gtk_window_iconify(WindowOf(form));
+    if (PumpUntil(outcome, 4000)) return true;
+  }
+  return false;
+}
+
+// The first widget of a type below a widget, depth first.
+GtkWidget* FindWidget(GtkWidget* root, GType type) {
+  if (G_TYPE_CHECK_INSTANCE_TYPE(root, type)) return root;
+  if (!GTK_IS_CONTAINER(root)) return nullptr;
+  GList* children = gtk_container_get_children(GTK_CONTAINER(root));
+  GtkWidget* found = nullptr;
+  for (GList* item = children; item != nullptr && found == nullptr; item = item->next)
+    found = FindWidget(GTK_WIDGET(item->data), type);
+  g_list_free(children);
+  return found;
+}
+
+TEST_F(GtkBackend, OverlayCoversTheClientAreaAndFollowsItsSize) {
+  TMainForm form(nullptr);
+  form.Show();
+  GtkWidget* window = GTK_WIDGET(WindowOf(form));
+  ASSERT_TRUE(PumpUntil([&] { return gtk_widget_get_mapped(window); }));
+  GtkWidget* panel = FindWidget(window, GTK_TYPE_EVENT_BOX);
+  GtkWidget* label = FindWidget(window, GTK_TYPE_LABEL);
+  ASSERT_NE(panel, nullptr);
+  ASSERT_NE(label, nullptr);
+  EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(label)), "Loading ...\r\nPlease wait...");
+  for (const auto& size : {std::pair{1280, 820}, std::pair{700, 300}}) {
+    if (size.first != 1280) gtk_window_resize(WindowOf(form), size.first, size.second);
+    ASSERT_TRUE(PumpUntil([&] {
+      return gtk_widget_get_allocated_width(panel) == size.first && gtk_widget_get_allocated_height(panel) == size.second;
+    })) << size.first << "x" << size.second << ": " << gtk_widget_get_allocated_width(panel) << "x"
+        << gtk_widget_get_allocated_height(panel);
+  }
+  // The dots move on the window's own timer.
+  ASSERT_TRUE(PumpUntil([&] { return std::string(gtk_label_get_text(GTK_LABEL(label))).rfind("Loading ....", 0) == 0; },
+                        1000));
+}
+
 // The X window of the tray icon: the plug that the notification area embeds.
 bool FindTrayIconCentre(int& x, int& y) {
-  bool found = false;
+  int found = 0;
   GList* windows = gtk_window_list_toplevels();
   for (GList* item = windows; item != nullptr; item = item->next) {
     if (!GTK_IS_PLUG(item->data) || !gtk_widget_get_mapped(GTK_WIDGET(item->data))) continue;
@@ -210,10 +279,10 @@ bool FindTrayIconCentre(int& x, int& y) {
     gdk_window_get_origin(window, &x, &y);
     x += gdk_window_get_width(window) / 2;
     y += gdk_window_get_height(window) / 2;
-    found = true;
+    ++found;
   }
   g_list_free(windows);
-  return found;
+  return found == 1;  // the icon of this test only
 }
 
 TEST_F(GtkBackend, MainWindowHidesToTheTrayAndADoubleClickBringsItBack) {
@@ -225,11 +294,23 @@ TEST_F(GtkBackend, MainWindowHidesToTheTrayAndADoubleClickBringsItBack) {
   int x = 0;
   int y = 0;
   ASSERT_TRUE(PumpUntil([&] { return FindTrayIconCentre(x, y); })) << "the tray icon was not embedded";
-  PumpFor(200);
+  PumpFor(500);  // the window manager takes the new window in
 
-  // The window manager minimises the window, as the title bar's button does.
-  gtk_window_iconify(WindowOf(form));
-  ASSERT_TRUE(PumpUntil([&] { return !form.Visible(); }));
+  // The window manager minimises the window, as the title bar's button does. Until the
+  // notification area has taken the icon in, the window minimises as usual; then the
+  // test brings it back and tries again.
+  bool hidden = false;
+  for (int attempt = 0; attempt < 3 && !hidden; ++attempt) {
+    ASSERT_TRUE(MinimiseThroughWindowManager(
+        form, [&] { return !form.Visible() || form.WindowState() == Ui::TWindowState::wsMinimized; }));
+    hidden = !form.Visible();
+    if (!hidden) {
+      gtk_window_deiconify(WindowOf(form));
+      PumpUntil([&] { return form.WindowState() == Ui::TWindowState::wsNormal; });
+      PumpFor(500);
+    }
+  }
+  ASSERT_TRUE(hidden);
   EXPECT_TRUE(HasTrace(capture, "用户点击最小化：主窗口已隐藏（未销毁），可通过托盘恢复。"));
   PumpFor(300);
   EXPECT_FALSE(gtk_widget_get_mapped(GTK_WIDGET(WindowOf(form))));
@@ -254,8 +335,7 @@ TEST_F(GtkBackend, WithoutNotificationAreaMinimiseKeepsTheWindow) {
   form.Show();
   ASSERT_TRUE(PumpUntil([&] { return gtk_widget_get_mapped(GTK_WIDGET(WindowOf(form))); }));
   PumpFor(500);
-  gtk_window_iconify(WindowOf(form));
-  ASSERT_TRUE(PumpUntil([&] { return form.WindowState() == Ui::TWindowState::wsMinimized; }));
+  ASSERT_TRUE(MinimiseThroughWindowManager(form, [&] { return form.WindowState() == Ui::TWindowState::wsMinimized; }));
   PumpFor(300);
   EXPECT_TRUE(form.Visible());
   EXPECT_FALSE(HasTrace(capture, "用户点击最小化：主窗口已隐藏（未销毁），可通过托盘恢复。"));

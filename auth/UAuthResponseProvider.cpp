@@ -1,0 +1,139 @@
+#include "auth/UAuthResponseProvider.h"
+
+#include <stdexcept>
+
+#include "AuthBuildPieces.h"
+#include "auth/AuthText.h"
+#include "auth/UAntiDebug.h"
+#include "common/Base64.h"
+#include "common/Sha256.h"
+#include "common/TextUtil.h"
+#include "platform/Clock.h"
+#include "platform/DebugOutput.h"
+#include "platform/SecureZero.h"
+
+const char* const kAuthParamsIncompleteMessage = "认证参数不完整";
+
+namespace {
+
+constexpr size_t kFrameChars = 4;  // characters of the challenge in prefix and suffix
+
+std::string TwoHexDigits(uint64_t byte) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  return {kDigits[(byte >> 4) & 0xF], kDigits[byte & 0xF]};
+}
+
+// The digest as a byte array that the caller wipes; the library's copy is zeroed here.
+std::vector<uint8_t> DigestOf(const std::string& text) {
+  TSha256Digest digest = Sha256(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+  std::vector<uint8_t> bytes(digest.begin(), digest.end());
+  Platform::SecureZero(digest.data(), digest.size());
+  return bytes;
+}
+
+}  // namespace
+
+int64_t GetUnixMillis() { return Platform::UnixMillisNow(); }
+
+std::string AssembleSecretWithNibble(std::span<const uint8_t> first, std::span<const uint8_t> second, uint8_t key,
+                                     uint8_t nibble) {
+  using namespace AuthBuildPieces;
+  const size_t total = first.size() + second.size();
+  std::vector<uint8_t> buffer;
+  const TWipeGuard wipe({}, {&buffer});
+  buffer.reserve(total + total / kSecretGroupSize);
+  unsigned count = 0;
+  for (const std::span<const uint8_t> piece : {first, second}) {
+    for (const uint8_t b : piece) {
+      buffer.push_back(static_cast<uint8_t>(b + nibble));
+      ++count;
+      if (count % kSecretGroupSize == 0)
+        buffer.push_back(static_cast<uint8_t>(count * kSecretFillerMultiplier + kSecretFillerAddend + nibble));
+    }
+  }
+  std::string secret;
+  secret.reserve(total * 2);
+  unsigned position = 0;
+  for (const uint8_t b : buffer) {
+    if (position == kSecretGroupSize) {
+      position = 0;  // a filler
+      continue;
+    }
+    AppendLatin1Char(secret, static_cast<uint8_t>(static_cast<uint8_t>(b - nibble) ^ key));
+    ++position;
+  }
+  return secret;
+}
+
+std::string AssembleSecret(std::span<const uint8_t> first, std::span<const uint8_t> second, uint8_t key) {
+  const auto nibble = static_cast<uint8_t>(GetUnixMillis() & AuthBuildPieces::kSecretTimeMask);
+  return AssembleSecretWithNibble(first, second, key, nibble);
+}
+
+std::string GetResponseSecret1() {
+  return AssembleSecret(AuthBuildPieces::kSecret1Piece1, AuthBuildPieces::kSecret1Piece2, AuthBuildPieces::kSecret1Key);
+}
+
+std::string GetResponseSecret2() {
+  return AssembleSecret(AuthBuildPieces::kSecret2Piece1, AuthBuildPieces::kSecret2Piece2, AuthBuildPieces::kSecret2Key);
+}
+
+std::string BytesToLowerHex(std::span<const uint8_t> bytes) {
+  std::string hex;
+  hex.reserve(bytes.size() * 2);
+  for (const uint8_t b : bytes) hex += TwoHexDigits(b);
+  return hex;
+}
+
+std::string BuildResponsePrefix(const std::string& random, int64_t t) {
+  const std::string head = Utf16Substring(random, 0, kFrameChars);
+  return LowerAscii(head + TwoHexDigits(static_cast<uint64_t>(t) & 0xFF));
+}
+
+std::string BuildResponseSuffix(const std::string& timestamp, int64_t t) {
+  const size_t length = Utf16Length(timestamp);
+  const std::string tail = length < kFrameChars ? timestamp : Utf16Substring(timestamp, length - kFrameChars, kFrameChars);
+  // Division rounds towards zero, as the time byte is defined.
+  return LowerAscii(TwoHexDigits(static_cast<uint64_t>(t / 256) & 0xFF) + tail);
+}
+
+std::string MaskAndEncodeDigest(const std::string& hexDigest, const std::string& suffix) {
+  if (suffix.size() < 2) throw std::invalid_argument("response suffix too short");
+  const auto mask = static_cast<uint8_t>(suffix[1]);
+  std::vector<uint8_t> masked;
+  const TWipeGuard wipe({}, {&masked});
+  masked.reserve(hexDigest.size());
+  for (const char c : hexDigest) masked.push_back(static_cast<uint8_t>(static_cast<uint8_t>(c) ^ mask));
+  return Base64Encode(masked);
+}
+
+std::string BuildAuthResponse(const std::string& timestamp, const std::string& random, const std::string& clientType,
+                              const std::string& identifier) {
+  if (IsBlank(timestamp) || IsBlank(random) || IsBlank(clientType) || IsBlank(identifier))
+    throw std::runtime_error(kAuthParamsIncompleteMessage);
+  if (!IsEnvironmentSafe()) throw std::runtime_error("认证环境异常");
+
+  std::string secret1;
+  std::string secret2;
+  std::string joined;
+  std::string hexDigest;
+  std::vector<uint8_t> digest;
+  const TWipeGuard wipe({&secret1, &secret2, &joined, &hexDigest}, {&digest});
+
+  secret1 = GetResponseSecret1();
+  secret2 = GetResponseSecret2();
+  // Sized up front, so that no reallocation leaves a partial copy behind.
+  joined.reserve(timestamp.size() + random.size() + secret1.size() + secret2.size() + clientType.size() +
+                 identifier.size() + 5);
+  joined.append(timestamp).append(":").append(random).append(":").append(secret1).append(":").append(secret2);
+  joined.append(":").append(clientType).append(":").append(identifier);
+
+  digest = DigestOf(joined);
+  hexDigest = BytesToLowerHex(digest);
+  const int64_t t = GetUnixMillis();
+  const std::string prefix = BuildResponsePrefix(random, t);
+  const std::string suffix = BuildResponseSuffix(timestamp, t);
+  const std::string response = prefix + MaskAndEncodeDigest(hexDigest, suffix) + suffix;
+  Platform::OutputDebugLine("[AUTH_RESPONSE_PROVIDER] 认证响应生成成功");
+  return response;
+}

@@ -1,0 +1,157 @@
+// LoadFromResource of a realistic front end (about 5 MB unpacked in 300 files, text
+// and images mixed), against the floor measured in the same run: PBKDF2-HMAC-SHA-256
+// with 120000 iterations, AES-256-CBC decryption of the same ciphertext and
+// inflating (or copying) every member into a kept buffer, each with the library
+// calls directly. Compare the CPU times: on a shared machine the wall times mostly
+// measure the neighbours.
+// Also reports the heap the loaded bundle holds against the bytes of its files.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <openssl/evp.h>
+#include <zlib.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bundle/UWebAppBundle.h"
+#include "bundle/ZipReader.h"
+#include "common/Sha256.h"
+#include "platform/VirtualOrigin.h"
+#include "tests/bundle/BundleTestSupport.h"
+
+namespace {
+
+using namespace BundleTesting;
+
+struct TFixture {
+  std::vector<TZipMember> Members;
+  TZipLayout Layout;
+  size_t CentralOffset = 0;
+  size_t UnpackedBytes = 0;
+  TTestResource Resource{{}, {}};
+
+  TFixture() {
+    std::mt19937 random(7);
+    static const char* const kWords[] = {"function", "return", "const", "let", "this", "value", "state",
+                                         "render",   "props",  "=>",    "{",   "}",    "(",     ")",
+                                         "div",      "class",  "color", "px",  ";",    "import"};
+    // 200 text files (scripts, styles, pages) of 4 to 26 KB, 100 images of about 20 KB.
+    for (int i = 0; i < 200; ++i) {
+      std::string text;
+      const size_t length = 4096 + random() % 22528;
+      while (text.size() < length) {
+        text += kWords[random() % 20];
+        text += (random() % 8 == 0) ? "\n" : " ";
+      }
+      static const char* const kExtensions[] = {".js", ".css", ".html", ".json"};
+      Members.push_back({"assets/text/file" + std::to_string(i) + kExtensions[i % 4], text, true});
+    }
+    for (int i = 0; i < 100; ++i) {
+      std::string image(12288 + random() % 16384, '\0');
+      for (char& c : image) c = static_cast<char>(random());
+      Members.push_back({"assets/img/picture" + std::to_string(i) + ".png", image, false});
+    }
+    Members.push_back({"index.html", "<!doctype html><html></html>", true});
+    for (const TZipMember& m : Members) UnpackedBytes += m.Content.size();
+    const TBytes archive = BuildZip(Members);
+    Layout = LayoutOf(Members);
+    CentralOffset = Layout.CentralHeaders.front();
+    Resource = TTestResource(Encipher(archive, {}), {});
+  }
+};
+
+TFixture& Fixture() {
+  static TFixture fixture;
+  return fixture;
+}
+
+size_t HeapInUse() { return mallinfo2().uordblks; }
+
+void BM_LoadFromResource(benchmark::State& state) {
+  TFixture& fixture = Fixture();
+  const size_t heapBefore = HeapInUse();
+  size_t heapLoaded = 0;
+  for (auto _ : state) {
+    TWebAppBundle bundle([](const std::string&) {}, fixture.Resource.Source());
+    bundle.LoadFromResource();
+    if (bundle.FileCount() != fixture.Members.size()) state.SkipWithError("wrong file count");
+    heapLoaded = HeapInUse() - heapBefore;
+  }
+  state.counters["files"] = static_cast<double>(fixture.Members.size());
+  state.counters["unpacked_MB"] = static_cast<double>(fixture.UnpackedBytes) / 1e6;
+  state.counters["cipher_MB"] = static_cast<double>(fixture.Resource.Cipher().size()) / 1e6;
+  state.counters["heap_held_MB"] = static_cast<double>(heapLoaded) / 1e6;
+}
+
+void BM_LoadFloor(benchmark::State& state) {
+  TFixture& fixture = Fixture();
+  const TBytes& cipher = fixture.Resource.Cipher();
+  const TTestSettings settings;
+  std::vector<uint8_t> salt, iv;
+  for (size_t i = 0; i < 32; i += 2) {
+    salt.push_back(static_cast<uint8_t>(std::stoul(settings.SaltHex.substr(i, 2), nullptr, 16)));
+    iv.push_back(static_cast<uint8_t>(std::stoul(settings.IvHex.substr(i, 2), nullptr, 16)));
+  }
+  for (auto _ : state) {
+    unsigned char key[32];
+    PKCS5_PBKDF2_HMAC(settings.PassPhrase.data(), static_cast<int>(settings.PassPhrase.size()), salt.data(),
+                      static_cast<int>(salt.size()), 120000, EVP_sha256(), 32, key);
+
+    std::vector<uint8_t> archive(cipher.size());
+    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+    int written = 0, last = 0;
+    EVP_DecryptInit_ex(ctx, EVP_aes_256_cbc(), nullptr, key, iv.data());
+    EVP_DecryptUpdate(ctx, archive.data(), &written, cipher.data(), static_cast<int>(cipher.size()));
+    if (EVP_DecryptFinal_ex(ctx, archive.data() + written, &last) != 1) state.SkipWithError("decrypt");
+    EVP_CIPHER_CTX_free(ctx);
+    archive.resize(static_cast<size_t>(written + last));
+
+    // The files are kept, as a load must keep them.
+    std::vector<std::vector<uint8_t>> files;
+    files.reserve(fixture.Members.size());
+    for (size_t i = 0; i < fixture.Members.size(); ++i) {
+      const TZipMember& member = fixture.Members[i];
+      const size_t begin = fixture.Layout.Data[i];
+      const size_t end = i + 1 < fixture.Members.size() ? fixture.Layout.LocalHeaders[i + 1] : fixture.CentralOffset;
+      std::vector<uint8_t> content(member.Content.size());
+      if (!member.Deflate) {
+        std::copy(archive.begin() + static_cast<std::ptrdiff_t>(begin), archive.begin() + static_cast<std::ptrdiff_t>(end), content.begin());
+      } else {
+        z_stream stream{};
+        inflateInit2(&stream, -MAX_WBITS);
+        stream.next_in = archive.data() + begin;
+        stream.avail_in = static_cast<uInt>(end - begin);
+        stream.next_out = content.data();
+        stream.avail_out = static_cast<uInt>(content.size());
+        if (inflate(&stream, Z_FINISH) != Z_STREAM_END) state.SkipWithError("inflate");
+        inflateEnd(&stream);
+      }
+      files.push_back(std::move(content));
+    }
+    benchmark::DoNotOptimize(files.data());
+  }
+}
+
+// The parts of the load beyond the floor, to see where the difference goes.
+void BM_PartDigest(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(Sha256Hex(Fixture().Resource.Cipher()));
+}
+
+void BM_PartUnpack(benchmark::State& state) {
+  const TBytes archive = BuildZip(Fixture().Members);
+  for (auto _ : state) {
+    TZipReader reader(archive);
+    std::vector<std::vector<uint8_t>> files;
+    for (size_t i = 0; i < reader.EntryCount(); ++i) files.push_back(reader.ReadEntry(i));
+    benchmark::DoNotOptimize(files.data());
+  }
+}
+
+}  // namespace
+
+BENCHMARK(BM_PartDigest)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PartUnpack)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadFromResource)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_LoadFloor)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_MAIN();

@@ -1,0 +1,15 @@
+#pragma once
+// Sleep and wake-up of the system, as the forms' WM_POWERBROADCAST: logind's
+// PrepareForSleep signal on the system bus (true before sleeping, false after waking).
+
+namespace Ui::Gtk {
+
+// Subscribes to the signal, without waiting for the bus; without a system bus or
+// logind nothing arrives, and nothing fails.
+void WatchPowerEvents();
+
+// What a PrepareForSleep signal does: PBT_APMSUSPEND before sleeping,
+// PBT_APMRESUMEAUTOMATIC after waking (the one notice Windows sends on every wake-up).
+void HandlePrepareForSleep(bool sleeping);
+
+}  // namespace Ui::Gtk
