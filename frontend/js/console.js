@@ -57,7 +57,9 @@
       log('miss', 'unreadable host message: ' + shorten(String(event.data)));
       return;
     }
-    log('in', shorten(JSON.stringify(reply)));
+    // The seed is a secret of the build: it is used, never shown.
+    const shown = reply && typeof reply.seed === 'string' ? Object.assign({}, reply, { seed: '[hidden]' }) : reply;
+    log('in', shorten(JSON.stringify(shown)));
     let key = reply && reply.requestId;
     if (!pending.has(key)) {
       key = [...pending.keys()].find((id) => replyTypeOf(pending.get(id).type) === (reply && reply.type));
@@ -90,7 +92,7 @@
 
   async function getSeed() {
     const reply = await request('auth_seed_request', {});
-    show($('seed-out'), reply, reply && reply.ok ? reply.seed : '');
+    show($('seed-out'), reply, reply && reply.ok ? `received (${reply.seed.length} characters, not shown)` : '');
   }
 
   async function answerChallenge() {
@@ -215,7 +217,6 @@
     g.font = '700 13px "Console Mono", monospace';
     const lines = [
       `time     ${new Date().toISOString()}`,
-      `seed     ${$('seed-out').textContent}`,
       `response ${$('challenge-out').textContent}`,
       `token    ${$('token-out').textContent}`,
       `photos   ${$('gallery').children.length}`,
