@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/UMainForm.h"
+#include "platform/FileSystem.h"
 #include "platform/KnownFolders.h"
 #include "platform/ui/Forms.h"
 #include "tests/support/TestSupport.h"
@@ -54,6 +55,11 @@ class TProgramWindow {
   ~TProgramWindow() {
     FForm.reset();
     PumpFor(100);
+    // The test page's alarm photos land beside the executable; they go with the test.
+    const std::string photos = Platform::JoinPath(Platform::GetExecutableFolder(), "alarm_photos");
+    if (Platform::DirectoryExists(photos))
+      for (const auto& entry : Platform::ListFiles(photos))
+        if (entry.Name.rfind("E2E_", 0) == 0) Platform::DeleteFileAt(Platform::JoinPath(photos, entry.Name));
     Platform::SetKnownFolderOverride(Platform::TKnownFolder::LocalAppData, std::nullopt);
     Platform::SetKnownFolderOverride(Platform::TKnownFolder::Pictures, std::nullopt);
   }
