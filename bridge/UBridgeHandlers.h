@@ -11,6 +11,10 @@
 std::string HandleAuthSeedRequest(const TJsonValue& request);
 std::string HandleAuthChallenge(const TJsonValue& request);
 std::string HandleGenerateToken(const TJsonValue& request);
+std::string HandleAlarmPhotoSave(const TJsonValue& request);
+std::string HandleAlarmPhotoGet(const TJsonValue& request);
+std::string HandleAlarmPhotoList(const TJsonValue& request);
+std::string HandleAlarmPhotoDelete(const TJsonValue& request);
 std::string HandleImageSave(const TJsonValue& request);
 
 // "[WEBVIEW_BRIDGE] 已处理: <type>", written once a handler has its reply.

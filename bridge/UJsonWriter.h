@@ -25,6 +25,12 @@ class TJsonWriter {
   TJsonWriter& AddBool(std::string_view name, bool value) { return Key(name).Bool(value); }
   TJsonWriter& AddInt(std::string_view name, int64_t value) { return Key(name).Int(value); }
 
+  // Room for a reply whose size is known roughly in advance (long lists).
+  TJsonWriter& Reserve(size_t bytes) {
+    FText.reserve(bytes);
+    return *this;
+  }
+
   const std::string& Text() const { return FText; }
   std::string Take() { return std::move(FText); }
 

@@ -19,6 +19,10 @@ constexpr std::array kRoutes{
     TBridgeRoute{"auth_seed_request", &HandleAuthSeedRequest},
     TBridgeRoute{"auth_challenge", &HandleAuthChallenge},
     TBridgeRoute{"generate_token", &HandleGenerateToken},
+    TBridgeRoute{"alarm_photo_save", &HandleAlarmPhotoSave},
+    TBridgeRoute{"alarm_photo_get", &HandleAlarmPhotoGet},
+    TBridgeRoute{"alarm_photo_list", &HandleAlarmPhotoList},
+    TBridgeRoute{"alarm_photo_delete", &HandleAlarmPhotoDelete},
     TBridgeRoute{"image_save", &HandleImageSave},
 };
 

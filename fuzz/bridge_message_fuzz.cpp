@@ -1,5 +1,6 @@
-// Any message text through the bridge, with the Pictures folder under a temporary
-// folder: it must never crash, and a reply is produced exactly when handled.
+// Any message text through the bridge, with the Pictures folder and the executable's
+// folder under a temporary folder: it must never crash, and a reply is produced
+// exactly when handled.
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -19,14 +20,18 @@ class TFuzzEnvironment {
     if (folder == nullptr) std::abort();
     FRoot = folder;
     Platform::SetKnownFolderOverride(Platform::TKnownFolder::Pictures, (FRoot / "Pictures").string());
+    Platform::SetExecutableFolderOverride((FRoot / "app").string());
     Platform::SetDebugOutputSink([](const std::string&) {});  // keep the output quiet
   }
   ~TFuzzEnvironment() { Clear(FRoot); }
 
-  // Saved pictures pile up; start from an empty Pictures folder now and then so that
+  // Saved pictures pile up; start from empty picture folders now and then so that
   // every run keeps its speed.
   void AfterRun() {
-    if (++FRuns % 4096 == 0) Clear(FRoot / "Pictures");
+    if (++FRuns % 4096 == 0) {
+      Clear(FRoot / "Pictures");
+      Clear(FRoot / "app" / "alarm_photos");
+    }
   }
 
  private:

@@ -38,6 +38,10 @@ std::string NormalizePath(std::string_view path);
 // After normalising both: path lies strictly below folder (Windows ignores letter case).
 bool IsPathInsideFolder(std::string_view path, std::string_view folder);
 
+// Two paths name the same folder, compared as text (Windows ignores letter case).
+// Meant for paths that ResolveRealPath produced.
+bool IsSameFolderPath(std::string_view a, std::string_view b);
+
 // The path with every symbolic link resolved (on Windows also 8.3 names and letter
 // case, through the file's final path); empty when the file cannot be opened.
 std::string ResolveRealPath(std::string_view path);
@@ -66,9 +70,11 @@ struct TFolderEntry {
   bool HasInfo = false;  // the size and time below could be read
   uint64_t Size = 0;
   int64_t LastWriteUnixSeconds = 0;
+  bool IsLink = false;  // a symbolic link (or other reparse point): it may lead elsewhere
 };
 
-// The regular files directly in a folder, in the order in which the system lists them.
+// The regular files directly in a folder, in the order in which the system lists them;
+// a link counts by what it leads to, and is marked.
 std::vector<TFolderEntry> ListFiles(std::string_view folder);
 
 }  // namespace Platform

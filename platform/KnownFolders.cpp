@@ -6,11 +6,17 @@
 namespace Platform {
 
 std::optional<std::string> QueryKnownFolder(TKnownFolder folder);  // per-platform backend
+std::string QueryExecutableFolder();                                // per-platform backend
 
 namespace {
 std::array<std::optional<std::string>, 3>& Overrides() {
   static std::array<std::optional<std::string>, 3> overrides;
   return overrides;
+}
+
+std::optional<std::string>& ExecutableFolderOverride() {
+  static std::optional<std::string> folder;
+  return folder;
 }
 }  // namespace
 
@@ -23,5 +29,12 @@ std::optional<std::string> GetKnownFolder(TKnownFolder folder) {
 void SetKnownFolderOverride(TKnownFolder folder, std::optional<std::string> path) {
   Overrides()[static_cast<size_t>(folder)] = std::move(path);
 }
+
+std::string GetExecutableFolder() {
+  if (const auto& forced = ExecutableFolderOverride()) return *forced;
+  return QueryExecutableFolder();
+}
+
+void SetExecutableFolderOverride(std::optional<std::string> path) { ExecutableFolderOverride() = std::move(path); }
 
 }  // namespace Platform

@@ -25,4 +25,8 @@ std::string GetExecutableFolder();
 // it unavailable, std::nullopt returns it to the system's answer.
 void SetKnownFolderOverride(TKnownFolder folder, std::optional<std::string> path);
 
+// Tests put the executable's folder somewhere else (a temporary folder);
+// std::nullopt returns it to the running executable's real folder.
+void SetExecutableFolderOverride(std::optional<std::string> path);
+
 }  // namespace Platform

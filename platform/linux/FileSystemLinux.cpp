@@ -102,6 +102,8 @@ bool IsPathInsideFolder(std::string_view path, std::string_view folder) {
   return child.size() > parent.size() && child.compare(0, parent.size(), parent) == 0;
 }
 
+bool IsSameFolderPath(std::string_view a, std::string_view b) { return a == b; }
+
 std::string ResolveRealPath(std::string_view path) {
   if (HasInvalidPathChars(path)) return {};
   std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(std::string(path).c_str(), nullptr), &std::free);
@@ -198,6 +200,12 @@ std::vector<TFolderEntry> ListFiles(std::string_view folder) {
     TFolderEntry file;
     file.Name = std::string(name);
     file.HasInfo = hasInfo;
+    if (entry->d_type == DT_LNK) {
+      file.IsLink = true;
+    } else if (entry->d_type == DT_UNKNOWN) {
+      struct stat own {};
+      file.IsLink = ::fstatat(dirFd, entry->d_name, &own, AT_SYMLINK_NOFOLLOW) != 0 || S_ISLNK(own.st_mode);
+    }
     if (hasInfo) {
       file.Size = static_cast<uint64_t>(info.st_size);
       file.LastWriteUnixSeconds = static_cast<int64_t>(info.st_mtim.tv_sec);

@@ -30,7 +30,7 @@ std::string GetHomeFolder() {
   return home ? std::string(home) : std::string();
 }
 
-std::string GetExecutableFolder() {
+std::string QueryExecutableFolder() {
   char buffer[PATH_MAX];
   const ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
   if (length <= 0) return {};

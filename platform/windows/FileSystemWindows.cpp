@@ -72,6 +72,8 @@ bool IsPathInsideFolder(std::string_view path, std::string_view folder) {
   return child.size() > parent.size() && EqualNoCase(std::wstring_view(child).substr(0, parent.size()), parent);
 }
 
+bool IsSameFolderPath(std::string_view a, std::string_view b) { return EqualNoCase(Utf8ToWide(a), Utf8ToWide(b)); }
+
 std::string ResolveRealPath(std::string_view path) {
   if (HasInvalidPathChars(path)) return {};
   TWinHandle file(CreateFileW(Utf8ToWide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -190,6 +192,7 @@ std::vector<TFolderEntry> ListFiles(std::string_view folder) {
     entry.HasInfo = true;
     entry.Size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
     entry.LastWriteUnixSeconds = FileTimeToUnixSeconds(data.ftLastWriteTime);
+    entry.IsLink = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
     files.push_back(std::move(entry));
   } while (FindNextFileW(find, &data));
   if (GetLastError() != ERROR_NO_MORE_FILES) ThrowLastError();

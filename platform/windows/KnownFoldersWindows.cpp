@@ -44,7 +44,7 @@ std::string GetHomeFolder() {
   return length > 0 && length < MAX_PATH ? WideToUtf8(std::wstring_view(buffer, length)) : std::string();
 }
 
-std::string GetExecutableFolder() {
+std::string QueryExecutableFolder() {
   std::wstring path(MAX_PATH, L'\0');
   for (;;) {
     const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));

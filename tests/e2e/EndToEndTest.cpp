@@ -76,15 +76,12 @@ TEST_F(EndToEnd, ThePageIsServedFromTheBundleAndItsRequestsAreAnswered) {
   EXPECT_EQ(Member(replies["shot"], "filePath"), shot);
   EXPECT_TRUE(Platform::FileExists(shot));
 
-  // An alarm photo, where this build's bridge answers it, lies beside the executable.
-  if (replies.HasMember("photo")) {
-    EXPECT_EQ(Member(replies["photo"], "ok"), "true");
-    const std::string path = Member(replies["photo"], "filePath");
-    EXPECT_EQ(Platform::ExtractFileDir(path),
-              Platform::JoinPath(Platform::GetExecutableFolder(), "alarm_photos"));
-    EXPECT_TRUE(Platform::FileExists(path));
-    Platform::DeleteFileAt(path);
-  }
+  // The alarm photo lies beside the executable.
+  ASSERT_TRUE(replies.HasMember("photo"));
+  EXPECT_EQ(Member(replies["photo"], "ok"), "true");
+  const std::string path = Member(replies["photo"], "filePath");
+  EXPECT_EQ(Platform::ExtractFileDir(path), Platform::JoinPath(Platform::GetExecutableFolder(), "alarm_photos"));
+  EXPECT_TRUE(Platform::FileExists(path));
 }
 
 TEST_F(EndToEnd, AFrameOfAnotherOriginGetsNoReply) {
