@@ -5,6 +5,7 @@
 #include "app/UHostTrace.h"
 #include "app/ULoadingText.h"
 #include "app/UUiTexts.h"
+#include "bundle/UWebAppBundle.h"
 #include "platform/FileSystem.h"
 #include "platform/KnownFolders.h"
 #include "platform/ui/TickCount.h"
@@ -29,17 +30,22 @@ TMainForm::TMainForm(Ui::TComponent* AOwner) : Ui::TForm(AOwner) {
   // Every other field starts empty, false or 0 (its declaration says so).
   Log("主窗体构造完成，准备提前启动 WebView2 Loader。");
 
-  // The web content bundle is created here, with a log procedure that passes its
-  // texts to Log; it is loaded once the browser exists.
+  // The web content bundle; it is loaded once the browser exists.
+  FWebBundle = new TWebAppBundle([](const std::string& line) { Log(line); });
 
   CreateTrayIcon();
 
   // The web view loader starts here already, so that the runtime comes up while the
   // window is being shown.
+  StartLoaderEarly();
+
+  FResumeTarget = std::make_shared<TMainForm*>(this);
 }
 
 TMainForm::~TMainForm() {
-  // The bundle is freed here; the inherited destruction takes every component.
+  FResumeTarget.reset();
+  Ui::FreeAndNil(FWebBundle);
+  // The inherited destruction takes every component.
 }
 
 std::string TMainForm::Tr(std::string_view key) const { return TranslateUiText(FUiLanguage, key); }
@@ -79,32 +85,27 @@ void TMainForm::WndProc(Ui::TMessage& message) {
     return;
   }
   if (message.Msg == WM_POWERBROADCAST) {
-    // The system resume notice is handled here.
+    HandlePowerBroadcast(message);
     message.Result = 1;
     return;
   }
+  if (message.Msg == WM_CLOSE) FResumeTarget.reset();  // late resume notices stop here
   Ui::TForm::WndProc(message);
 }
 
 void TMainForm::Resize() {
   Ui::TForm::Resize();
-  // The web view's host control follows the window's size here (UpdateSize,
-  // Invalidate, Repaint). The overlay follows by its alignment.
+  if (FWVWindowParent != nullptr) {
+    FWVWindowParent->UpdateSize();
+    FWVWindowParent->Invalidate();
+    FWVWindowParent->Repaint();
+  }
 }
 
 void TMainForm::DoShow() {
   Ui::TForm::DoShow();
   Log("DoShow 触发：准备一次性初始化 WebView。");
   EnsureWebViewCreated();
-}
-
-void TMainForm::EnsureWebViewCreated() {
-  if (FWebViewCreated) return;
-  FWebViewCreated = true;
-  Log("WebView 初始化：开始。");
-  // The web view's host control is created here, below the overlay.
-  ShowLoadingOverlay("EnsureWebViewCreated: 初始化 WebView2");
-  // Then: the wait for the loader, the browser and its events.
 }
 
 void TMainForm::OnTrayIconDblClick(Ui::TComponent*) {

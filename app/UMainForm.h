@@ -2,6 +2,7 @@
 // The main window: owns every object of the host, its tray icon and loading overlay.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,11 @@
 #include "platform/ui/Messages.h"
 #include "platform/ui/Timer.h"
 #include "platform/ui/TrayIcon.h"
+#include "platform/webview/WVBrowser.h"
+#include "platform/webview/WVLoader.h"
+#include "platform/webview/WVWindowParent.h"
+
+class TWebAppBundle;
 
 class TMainForm : public Ui::TForm {
  public:
@@ -33,16 +39,35 @@ class TMainForm : public Ui::TForm {
  private:
   void ApplyUiTexts();
   void CreateTrayIcon();
+  // Web view start-up.
+  void StartLoaderEarly();
   void EnsureWebViewCreated();
+  void OnBrowserAfterCreated(TWVBrowser& sender);
+  void OnBrowserInitializationError(TWVBrowser& sender, TWVResult aErrorCode, const std::string& aErrorMessage);
+  // Serving the bundle.
+  void EnsureWebBundleLoaded();
+  void InstallWebResourceFilter();
+  std::string ResolveEntryUrl();
+  void OnWebResourceRequested(TWVBrowser& sender, TWVBrowser& aWebView, TWVWebResourceRequestedArgs& aArgs);
+  // The message channel.
+  void OnBrowserWebMessageReceived(TWVBrowser& sender, TWVBrowser& aWebView, TWVWebMessageReceivedArgs& aArgs);
+  void DispatchWebMessage(const std::string& message);
+  void PostBridgeReply(const std::string& reply);
+  // Only the virtual origin's documents may replace the page.
+  void OnBrowserNavigationStarting(TWVBrowser& sender, TWVNavigationStartingArgs& aArgs);
+  // The system resume notice.
+  void HandlePowerBroadcast(Ui::TMessage& message);
+  void NotifySystemResume();
+  void InjectSystemResumeListener();
   void OnTrayIconDblClick(Ui::TComponent* sender);
   void OnLoadingTimer();
   void FreeLoadingTimer();
   bool CanHideToTray() const;
 
-  // FWVBrowser, FWVWindowParent, FWVLoader: the web view components, created by the
-  // web view start-up (and the loader by the constructor's early start).
-  // [[maybe_unused]] until the web view start-up and the resource filter use them.
-  [[maybe_unused]] bool FInitCompleted = false;
+  TWVBrowser* FWVBrowser = nullptr;
+  TWVWindowParent* FWVWindowParent = nullptr;
+  TWVLoader* FWVLoader = nullptr;
+  bool FInitCompleted = false;
   bool FWebViewCreated = false;
   std::string FPendingIndexUrl;
   Ui::TPanel* FLoadingPanel = nullptr;
@@ -51,10 +76,12 @@ class TMainForm : public Ui::TForm {
   int32_t FLoadingDotIndex = 0;
   Ui::TTimer* FTimerDelayNav = nullptr;
   Ui::TTrayIcon* FTrayIcon = nullptr;
-  // FWebBundle: the in-memory web content, created by the constructor and freed by the
-  // destructor.
-  [[maybe_unused]] bool FWebResourceFilterInstalled = false;
+  TWebAppBundle* FWebBundle = nullptr;
+  bool FWebResourceFilterInstalled = false;
   std::string FUiLanguage;
+  // Held by the window while it is open: a delayed resume notice touches the window
+  // only while it can still lock this (on the user-interface thread).
+  std::shared_ptr<TMainForm*> FResumeTarget;
 };
 
 // The web view's user-data (cache) folder: "Tuvarin/WebView2Cache" below the user's

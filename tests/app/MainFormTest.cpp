@@ -73,7 +73,8 @@ TEST_F(MainFormTest, ConstructionSetsUpWindowAndTrayWithoutShowing) {
   EXPECT_EQ(tray->IconImage.Handle, 0);  // no application icon: the tray's default stays
 
   EXPECT_EQ(Traces(), (std::vector<std::string>{"UI 语言初始化完成：zh-CN", "主窗体构造完成，准备提前启动 WebView2 Loader。",
-                                                "托盘图标已创建并显示在任务栏右下角。"}));
+                                                "托盘图标已创建并显示在任务栏右下角。",
+                                                "构造函数：WebView2 Loader 已提前启动（与窗体显示并行）。"}));
   EXPECT_TRUE(FUi->MessageBoxes.empty());
 }
 
@@ -211,10 +212,14 @@ TEST_F(MainFormTest, FirstShowCoversTheWindowWithTheOverlay) {
   ASSERT_EQ(FUi->Timers().size(), 1u);
   EXPECT_TRUE(FUi->Timers()[0]->Running);
   EXPECT_EQ(FUi->Timers()[0]->Interval, 350u);
-  // The overlay is shown before the window reaches the screen.
+  // The overlay is shown before the window reaches the screen, over the web view's
+  // window parent.
   const auto traces = Traces();
-  EXPECT_EQ(std::vector<std::string>(traces.end() - 3, traces.end()),
-            (std::vector<std::string>{kDoShow, "WebView 初始化：开始。", kOverlayShown}));
+  const auto doShow = std::find(traces.begin(), traces.end(), kDoShow);
+  ASSERT_GE(traces.end() - doShow, 4);
+  EXPECT_EQ(std::vector<std::string>(doShow, doShow + 4),
+            (std::vector<std::string>{kDoShow, "WebView 初始化：开始。", "WebView 初始化：WindowParent 创建完成。",
+                                      kOverlayShown}));
 }
 
 TEST_F(MainFormTest, OverlayAnimatesEvery350msAndCountsSecondsFrom8s) {
@@ -267,14 +272,14 @@ TEST_F(MainFormTest, HideRemovesOverlayAndTimerAndTracesTheTime) {
   EXPECT_EQ(Panel(), nullptr);
   EXPECT_EQ(Label(), nullptr);
   EXPECT_TRUE(FUi->Timers().empty());
-  EXPECT_TRUE(Window()->Children.empty());
+  EXPECT_EQ(Window()->Children.size(), 1u);  // the web view's window parent
   EXPECT_EQ(CountTrace("加载遮罩已隐藏，耗时=1234 ms，原因=OnBrowserWebMessageReceived: 收到前端消息"), 1u);
 
   // Again, with nothing shown: 0 ms, and nothing else changes.
   FUi->AdvanceTime(5000);
   form->HideLoadingOverlay("again");
   EXPECT_EQ(CountTrace("加载遮罩已隐藏，耗时=0 ms，原因=again"), 1u);
-  EXPECT_EQ(form->ComponentCount(), 1u);  // the tray icon
+  EXPECT_EQ(form->ComponentCount(), 4u);  // the tray icon, the loader, the window parent, the browser
   // A later show makes a fresh overlay that starts from the current time.
   form->ShowLoadingOverlay("later");
   EXPECT_EQ(Label()->Text, "Loading ...\r\nPlease wait...");

@@ -19,10 +19,14 @@ for _ in $(seq 1 50); do
   sleep 0.1
 done
 [ -n "$window" ] || { echo "no window"; kill "$pid"; exit 1; }
-xdotool windowactivate --sync "$window" key --clearmodifiers alt+F4
-for _ in $(seq 1 50); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
+# The window may still be coming up (the web view starts while it is shown): a key
+# that arrives before the window has the focus is lost, so it is sent again.
+for _ in $(seq 1 10); do
+  xdotool windowactivate --sync "$window" key --clearmodifiers alt+F4 2>/dev/null
+  for _ in $(seq 1 10); do
+    kill -0 "$pid" 2>/dev/null || break 2
+    sleep 0.1
+  done
 done
 if kill -0 "$pid" 2>/dev/null; then echo "still running after close"; kill "$pid"; exit 1; fi
 wait "$pid"

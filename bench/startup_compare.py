@@ -1,0 +1,92 @@
+#!/usr/bin/env python3
+"""Start-up of the program against the WebKitGTK floor, in one run.
+
+Each sample starts a program on the same private X display and measures, from the
+moment it is spawned, the time until the page's first bridge message reaches the
+host: for the program, the trace line of the overlay going away (written on the
+first message); for bench/webkit_startup_baseline, its "first-message" line. Both
+show the same front end from a custom scheme, each with a fresh data folder. The
+runs alternate so that both see the same machine load.
+
+  bench/startup_compare.py [rounds=7]    (run through scripts/with-desktop.sh)
+"""
+import os
+import re
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+PROGRAM = os.path.join(ROOT, "build/linux/app/pellokin")
+BASELINE = os.path.join(ROOT, "build/linux/bench/webkit_startup_baseline")
+FRONTEND = os.path.join(ROOT, "frontend")
+FIRST_MESSAGE = "原因=OnBrowserWebMessageReceived"
+LOADER_WAIT = re.compile(r"Loader 就绪，实际等待 (\d+) ms")
+
+
+def until_line(process, marker, timeout=60):
+    """Seconds from now until a line holding marker appears on the stream, and the lines."""
+    lines = []
+    deadline = time.monotonic() + timeout
+    for raw in process:
+        line = raw.decode("utf-8", "replace")
+        lines.append(line)
+        if marker in line:
+            return lines
+        if time.monotonic() > deadline:
+            break
+    raise RuntimeError("no %r in the output:\n%s" % (marker, "".join(lines[-20:])))
+
+
+def sample_program():
+    data = tempfile.mkdtemp(prefix="pellokin-start-")
+    env = dict(os.environ, XDG_DATA_HOME=data, HOME=data)
+    start = time.monotonic()
+    process = subprocess.Popen([PROGRAM], stderr=subprocess.PIPE, stdout=subprocess.DEVNULL, env=env)
+    try:
+        lines = until_line(process.stderr, FIRST_MESSAGE)
+        elapsed = time.monotonic() - start
+    finally:
+        process.kill()
+        process.wait()
+        shutil.rmtree(data, ignore_errors=True)
+    waits = [int(m.group(1)) for m in map(LOADER_WAIT.search, lines) if m]
+    return elapsed * 1000, waits[0] if waits else None
+
+
+def sample_baseline():
+    data = tempfile.mkdtemp(prefix="baseline-start-")
+    start = time.monotonic()
+    process = subprocess.Popen([BASELINE, FRONTEND, data], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    try:
+        until_line(process.stdout, "first-message")
+        elapsed = time.monotonic() - start
+    finally:
+        process.kill()
+        process.wait()
+        shutil.rmtree(data, ignore_errors=True)
+    return elapsed * 1000
+
+
+def main():
+    rounds = int(sys.argv[1]) if len(sys.argv) > 1 else 7
+    program, baseline, waits = [], [], []
+    sample_program()  # warm the system's caches for both
+    sample_baseline()
+    for _ in range(rounds):
+        elapsed, wait = sample_program()
+        program.append(elapsed)
+        waits.append(wait)
+        baseline.append(sample_baseline())
+    p, b = statistics.median(program), statistics.median(baseline)
+    print("program  ms: " + " ".join("%.0f" % x for x in program))
+    print("baseline ms: " + " ".join("%.0f" % x for x in baseline))
+    print("loader wait ms (trace): " + " ".join(str(w) for w in waits))
+    print("median program %.0f ms, baseline %.0f ms, ratio %.3f (target <= 1.15)" % (p, b, p / b))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,219 @@
+// The browser on WebKitGTK: a WebKitWebView in the window parent's box, with the page's
+// message API injected at document start and resource filters served through the
+// environment's scheme handlers.
+#include <gtk/gtk.h>
+#include <jsc/jsc.h>
+
+#include "platform/linux/webview/PageScripts.h"
+#include "platform/linux/webview/WebViewLinux.h"
+#include "platform/linux/webview/WebViewText.h"
+
+namespace Platform {
+
+namespace {
+
+class TResourceRequestedArgs final : public TWVWebResourceRequestedArgs {
+ public:
+  explicit TResourceRequestedArgs(WebKitURISchemeRequest* request) : FRequest(request) {}
+  bool GetRequestUri(std::string& uri) const override {
+    const char* text = webkit_uri_scheme_request_get_uri(FRequest);
+    if (!text) return false;
+    uri = text;
+    return true;
+  }
+  void SetResponse(TWVWebResourceResponseRef response) override { FResponse = std::move(response); }
+  const TWVWebResourceResponseRef& Response() const { return FResponse; }
+
+ private:
+  WebKitURISchemeRequest* FRequest;
+  TWVWebResourceResponseRef FResponse;
+};
+
+class TWebMessageArgs final : public TWVWebMessageReceivedArgs {
+ public:
+  TWebMessageArgs(std::string json, std::string source) : FJson(std::move(json)), FSource(std::move(source)) {}
+  bool GetWebMessageAsJson(std::string& json) const override {
+    json = FJson;
+    return true;
+  }
+  std::string Source() const override { return FSource; }
+
+ private:
+  std::string FJson;
+  std::string FSource;
+};
+
+std::string StringProperty(JSCValue* object, const char* name) {
+  auto value = TGRef<JSCValue>::Take(jsc_value_object_get_property(object, name));
+  if (!value || !jsc_value_is_string(value.Get())) return {};
+  TGString text(jsc_value_to_string(value.Get()));
+  return text.Get() ? std::string(text.Get()) : std::string();
+}
+
+void OnScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
+  auto* peer = static_cast<TWebKitBrowserPeer*>(data);
+  JSCValue* value = webkit_javascript_result_get_js_value(result);
+  if (!peer->Created() || !value || !jsc_value_is_object(value)) return;
+  auto message = TGRef<JSCValue>::Take(jsc_value_object_get_property(value, "message"));
+  if (!message || !jsc_value_is_string(message.Get())) return;
+  TWebMessageArgs args(StringProperty(value, "message"), StringProperty(value, "source"));
+  TWVBrowser& owner = peer->Owner();
+  if (owner.OnWebMessageReceived) owner.OnWebMessageReceived(owner, owner, args);
+}
+
+// Asks the host whether the top-level document may go to the URI.
+bool NavigationRefused(TWVBrowser& owner, const char* uri) {
+  if (!owner.OnNavigationStarting) return false;
+  TWVNavigationStartingArgs args;
+  args.Uri = uri ? uri : "";
+  owner.OnNavigationStarting(owner, args);
+  return args.Cancel;
+}
+
+// A load of the top-level document (WebKit reports loads of the main frame only)
+// begins or is redirected: a refused one is stopped before it replaces the document.
+// WebKit may report a load's failure before its start; each load is asked about once.
+void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+  if (event != WEBKIT_LOAD_STARTED && event != WEBKIT_LOAD_REDIRECTED) return;
+  auto* peer = static_cast<TWebKitBrowserPeer*>(data);
+  const std::string uri = webkit_web_view_get_uri(view) ? webkit_web_view_get_uri(view) : "";
+  if (peer->TakeRefusedLoad(uri) || NavigationRefused(peer->Owner(), uri.c_str())) {
+    peer->NoteRefusedLoad(uri);
+    webkit_web_view_stop_loading(view);
+  }
+}
+
+// A refused load ends as a failure (stopped, or failing on its own): the error page
+// that WebKit would put in the document's place is not shown.
+gboolean OnLoadFailed(WebKitWebView*, WebKitLoadEvent event, gchar* failingUri, GError*, gpointer data) {
+  auto* peer = static_cast<TWebKitBrowserPeer*>(data);
+  const std::string uri = failingUri ? failingUri : "";
+  if (peer->TakeRefusedLoad(uri)) return TRUE;
+  if (event != WEBKIT_LOAD_STARTED || !NavigationRefused(peer->Owner(), uri.c_str())) return FALSE;
+  peer->NoteRefusedLoad(uri);  // its start, reported later, is not asked about again
+  return TRUE;
+}
+
+// A navigation into a new window is always top-level: it is asked about at once.
+gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) return FALSE;
+  WebKitURIRequest* request = webkit_navigation_action_get_request(
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision)));
+  if (!NavigationRefused(static_cast<TWebKitBrowserPeer*>(data)->Owner(),
+                         request ? webkit_uri_request_get_uri(request) : nullptr))
+    return FALSE;
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
+}
+
+gboolean RaiseAfterCreated(gpointer data) {
+  auto* peer = static_cast<TWebKitBrowserPeer*>(data);
+  peer->MarkCreated();
+  if (peer->Owner().OnAfterCreated) peer->Owner().OnAfterCreated(peer->Owner());
+  return G_SOURCE_REMOVE;
+}
+
+void AddUserScript(WebKitUserContentManager* manager, const char* source, const char* world) {
+  WebKitUserScript* script =
+      world ? webkit_user_script_new_for_world(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world, nullptr, nullptr)
+            : webkit_user_script_new(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(manager, script);
+  webkit_user_script_unref(script);
+}
+
+}  // namespace
+
+bool TWebKitBrowserPeer::MatchesFilter(const std::string& uri) const {
+  for (const std::string& pattern : FFilters)
+    if (MatchesWildcard(pattern, uri)) return true;
+  return false;
+}
+
+void TWebKitBrowserPeer::HandleSchemeRequest(WebKitURISchemeRequest* request) {
+  const char* uri = webkit_uri_scheme_request_get_uri(request);
+  if (!uri || !MatchesFilter(uri) || !FOwner.OnWebResourceRequested) {
+    FinishWithoutResponse(request);
+    return;
+  }
+  TResourceRequestedArgs args(request);
+  FOwner.OnWebResourceRequested(FOwner, FOwner, args);
+  if (args.Response())
+    FinishWithResponse(request, *args.Response());
+  else
+    FinishWithoutResponse(request);
+}
+
+TWebKitBrowserPeer::~TWebKitBrowserPeer() {
+  if (FCreatedSource) g_source_remove(FCreatedSource);
+  if (FContentManager) g_signal_handlers_disconnect_by_data(FContentManager.Get(), this);
+  if (FView) {
+    g_signal_handlers_disconnect_by_data(FView.Get(), this);
+    if (FEnvironment) FEnvironment->RemoveView(FView.Get());
+    gtk_widget_destroy(GTK_WIDGET(FView.Get()));
+  }
+}
+
+bool TWebKitBrowserPeer::CreateBrowser(void* parentHandle, TWVEnvironment* environment) {
+  auto* linuxEnvironment = dynamic_cast<TLinuxEnvironment*>(environment);
+  if (FView || !linuxEnvironment || !parentHandle || !GTK_IS_CONTAINER(parentHandle)) return false;
+  FEnvironment = linuxEnvironment->shared_from_this();
+
+  FContentManager = TGRef<WebKitUserContentManager>::Take(webkit_user_content_manager_new());
+  AddUserScript(FContentManager.Get(), kWebViewShimScript, nullptr);
+  AddUserScript(FContentManager.Get(), kRelayScript, kRelayWorldName);
+  const std::string signal = std::string("script-message-received::") + kRelayHandlerName;
+  g_signal_connect(FContentManager.Get(), signal.c_str(), G_CALLBACK(OnScriptMessage), this);
+  if (!webkit_user_content_manager_register_script_message_handler_in_world(FContentManager.Get(), kRelayHandlerName,
+                                                                            kRelayWorldName))
+    return false;
+
+  FView = TGRef<WebKitWebView>::Share(WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context",
+                                                                   FEnvironment->Context(), "user-content-manager",
+                                                                   FContentManager.Get(), nullptr)));
+  if (!FView) return false;
+  // Documents of a local scheme otherwise get an opaque origin, and the page's own
+  // fetches of its files would count as cross-origin. Only the virtual origin's pages
+  // are ever shown (the host refuses other top-level navigations).
+  webkit_settings_set_allow_file_access_from_file_urls(webkit_web_view_get_settings(FView.Get()), TRUE);
+  g_signal_connect(FView.Get(), "decide-policy", G_CALLBACK(OnDecidePolicy), this);
+  g_signal_connect(FView.Get(), "load-changed", G_CALLBACK(OnLoadChanged), this);
+  g_signal_connect(FView.Get(), "load-failed", G_CALLBACK(OnLoadFailed), this);
+  FEnvironment->AddView(FView.Get(), this);
+  gtk_widget_set_hexpand(GTK_WIDGET(FView.Get()), TRUE);
+  gtk_widget_set_vexpand(GTK_WIDGET(FView.Get()), TRUE);
+  gtk_container_add(GTK_CONTAINER(parentHandle), GTK_WIDGET(FView.Get()));
+  gtk_widget_show(GTK_WIDGET(FView.Get()));
+  // The controller is reported later through the main loop, as the runtime does.
+  FCreatedSource = g_idle_add_full(G_PRIORITY_HIGH_IDLE, RaiseAfterCreated, this, nullptr);
+  return true;
+}
+
+bool TWebKitBrowserPeer::Navigate(const std::string& url) {
+  if (!CoreWebView2()) return false;
+  webkit_web_view_load_uri(FView.Get(), url.c_str());
+  return true;
+}
+
+bool TWebKitBrowserPeer::ExecuteScript(const std::string& script) {
+  if (!CoreWebView2()) return false;
+  webkit_web_view_evaluate_javascript(FView.Get(), script.c_str(), static_cast<gssize>(script.size()), nullptr,
+                                      nullptr, nullptr, nullptr, nullptr);
+  return true;
+}
+
+bool TWebKitBrowserPeer::PostWebMessageAsString(const std::string& text) {
+  if (!CoreWebView2()) return false;
+  return ExecuteScript("window.chrome && window.chrome.webview && window.chrome.webview.__pellokinDeliver(" +
+                       JavaScriptStringLiteral(text) + ");");
+}
+
+bool TWebKitBrowserPeer::AddWebResourceRequestedFilter(const std::string& pattern, TWVWebResourceContext) {
+  if (!CoreWebView2() || pattern.empty()) return false;
+  FEnvironment->EnsureSchemeHandler(SchemeOf(pattern));
+  FFilters.push_back(pattern);
+  return true;
+}
+
+}  // namespace Platform

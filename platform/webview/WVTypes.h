@@ -1,0 +1,76 @@
+#pragma once
+// Values shared by the web view components: the environment that makes resource
+// responses, and the arguments of the browser's events.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TWVBrowser;
+
+// Result codes in the runtime's own style (an HRESULT): 0 is success, a negative value
+// a failure.
+using TWVResult = int32_t;
+constexpr TWVResult WV_S_OK = 0;
+constexpr TWVResult WV_E_INVALIDARG = static_cast<TWVResult>(0x80070057u);
+constexpr TWVResult WV_E_FAIL = static_cast<TWVResult>(0x80004005u);
+
+// The kinds of resource a filter applies to; the host uses every kind.
+enum class TWVWebResourceContext { All };
+
+// An answer to one resource request: status, reason phrase, header block and body.
+// Made by the environment; the backend defines its contents.
+class TWVWebResourceResponse;
+using TWVWebResourceResponseRef = std::shared_ptr<TWVWebResourceResponse>;
+
+// The browser environment of a started loader.
+class TWVEnvironment {
+ public:
+  virtual ~TWVEnvironment() = default;
+  // Builds a response from its body, status code, reason phrase and header block
+  // (lines joined by CR LF). The body is the response's own copy; the browser keeps it
+  // as long as it needs it. Fills response and gives WV_S_OK, or a failure code.
+  virtual TWVResult CreateWebResourceResponse(std::vector<uint8_t> content, int statusCode,
+                                              const std::string& reasonPhrase, const std::string& headers,
+                                              TWVWebResourceResponseRef& response) = 0;
+};
+
+// One request of the page that matched a resource filter.
+class TWVWebResourceRequestedArgs {
+ public:
+  virtual ~TWVWebResourceRequestedArgs() = default;
+  // The request's URI; false when it cannot be read.
+  virtual bool GetRequestUri(std::string& uri) const = 0;
+  // Answers the request. Left unset, the request goes on as if no filter matched.
+  virtual void SetResponse(TWVWebResourceResponseRef response) = 0;
+};
+
+// One message that the page posted.
+class TWVWebMessageReceivedArgs {
+ public:
+  virtual ~TWVWebMessageReceivedArgs() = default;
+  // The posted value as JSON text (a string value arrives as a JSON string literal);
+  // false when it cannot be read.
+  virtual bool GetWebMessageAsJson(std::string& json) const = 0;
+  // The URL of the document that posted it. Only top-level documents can post.
+  virtual std::string Source() const = 0;
+};
+
+// A navigation of the top-level document (or into a new window) that would replace
+// the document; setting Cancel refuses it and the current document stays. Frames
+// inside the document navigate without asking.
+struct TWVNavigationStartingArgs {
+  std::string Uri;
+  bool Cancel = false;
+};
+
+using TWVNotifyEvent = std::function<void(TWVBrowser& sender)>;
+using TWVInitializationErrorEvent =
+    std::function<void(TWVBrowser& sender, TWVResult errorCode, const std::string& errorMessage)>;
+using TWVWebResourceRequestedEvent =
+    std::function<void(TWVBrowser& sender, TWVBrowser& webView, TWVWebResourceRequestedArgs& args)>;
+using TWVWebMessageReceivedEvent =
+    std::function<void(TWVBrowser& sender, TWVBrowser& webView, TWVWebMessageReceivedArgs& args)>;
+using TWVNavigationStartingEvent = std::function<void(TWVBrowser& sender, TWVNavigationStartingArgs& args)>;

@@ -1,0 +1,135 @@
+// The program end to end on the real WebKitGTK, with the test front end as its bundle:
+// serving, the bridge, the overlay, the sender check, navigation and the resume notice
+// from a stand-in logind on a private system bus.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "bridge/UJson.h"
+#include "platform/FileSystem.h"
+#include "platform/VirtualOrigin.h"
+#include "tests/e2e/E2EHarness.h"
+#include "tests/platform/linux/PrivateBus.h"
+
+namespace {
+
+TestSupport::TPrivateBus* gBus = nullptr;
+
+class EndToEnd : public ::testing::Test {
+ protected:
+  // Waits for the page's script to finish and reads what it saw.
+  rapidjson::Document PageState() {
+    EXPECT_TRUE(E2E::PumpUntil([&] { return FWindow.Evaluate("String(window.__e2e && window.__e2e.done)") == "true"; }));
+    rapidjson::Document state;
+    state.Parse(FWindow.Evaluate("JSON.stringify(window.__e2e)").c_str());
+    EXPECT_TRUE(state.IsObject());
+    return state;
+  }
+  E2E::TProgramWindow FWindow;
+};
+
+std::string Member(const rapidjson::Value& object, const char* name) {
+  const auto found = object.FindMember(name);
+  if (found == object.MemberEnd()) return "<absent>";
+  if (found->value.IsString()) return found->value.GetString();
+  if (found->value.IsNull()) return "<null>";
+  if (found->value.IsBool()) return found->value.GetBool() ? "true" : "false";
+  if (found->value.IsInt64()) return std::to_string(found->value.GetInt64());
+  return "<other>";
+}
+
+TEST_F(EndToEnd, ThePageIsServedFromTheBundleAndItsRequestsAreAnswered) {
+  const rapidjson::Document state = PageState();
+
+  // The overlay went at the page's first message.
+  EXPECT_TRUE(FWindow.Traced("加载遮罩已隐藏，耗时="));
+  EXPECT_TRUE(FWindow.Traced("原因=OnBrowserWebMessageReceived: 收到前端消息"));
+
+  const auto& resources = state["resources"];
+  struct TExpected {
+    const char* Path;
+    const char* Type;
+    bool IsIndex;
+  };
+  const TExpected expected[] = {
+      {"css/e2e.css", "text/css; charset=utf-8", false},
+      {"js/e2e.js", "application/javascript; charset=utf-8", false},
+      {"img/logo.svg", "image/svg+xml", false},
+      {"fonts/console-mono.ttf", "font/ttf", false},
+      {"no/such/page", "text/html; charset=utf-8", true},   // a missing path gets index.html
+      {"missing.js", "text/html; charset=utf-8", true},     // also for a script name
+  };
+  for (const TExpected& e : expected) {
+    ASSERT_TRUE(resources.HasMember(e.Path)) << e.Path;
+    const auto& resource = resources[e.Path];
+    EXPECT_EQ(Member(resource, "status"), "200") << e.Path << " " << Member(resource, "error");
+    EXPECT_EQ(Member(resource, "type"), e.Type) << e.Path;
+    EXPECT_EQ(Member(resource, "cache"), "no-store, no-cache, must-revalidate") << e.Path;
+    EXPECT_EQ(Member(resource, "isIndex"), e.IsIndex ? "true" : "false") << e.Path;
+  }
+
+  // The screenshot was answered and is in its album.
+  const auto& replies = state["replies"];
+  ASSERT_TRUE(replies.HasMember("shot"));
+  EXPECT_EQ(Member(replies["shot"], "ok"), "true");
+  const std::string shot = Platform::JoinPath(Platform::JoinPath(FWindow.Pictures(), "E2E Album"), "e2e_shot.png");
+  EXPECT_EQ(Member(replies["shot"], "filePath"), shot);
+  EXPECT_TRUE(Platform::FileExists(shot));
+
+  // The alarm photo lies beside the executable.
+  ASSERT_TRUE(replies.HasMember("photo"));
+  EXPECT_EQ(Member(replies["photo"], "ok"), "true");
+  const std::string path = Member(replies["photo"], "filePath");
+  EXPECT_EQ(Platform::ExtractFileDir(path), Platform::JoinPath(Platform::GetExecutableFolder(), "alarm_photos"));
+  EXPECT_TRUE(Platform::FileExists(path));
+}
+
+TEST_F(EndToEnd, AFrameOfAnotherOriginGetsNoReply) {
+  const rapidjson::Document state = PageState();
+  EXPECT_EQ(Member(state, "frame"), "no api,parent blocked,no handler");
+  EXPECT_FALSE(state["replies"].HasMember("frame"));
+  EXPECT_EQ(FWindow.CountTraced("[WEBVIEW_BRIDGE] 收到消息类型: image_save"), 1u) << "only the page's own request";
+}
+
+TEST_F(EndToEnd, TheTopLevelDocumentCannotLeaveTheVirtualOrigin) {
+  PageState();
+  FWindow.Evaluate("location.href = 'https://example.invalid/elsewhere'; 'moved'");
+  ASSERT_TRUE(E2E::PumpUntil([&] { return FWindow.Traced("已拒绝离开虚拟源的顶层导航：https://example.invalid/elsewhere"); }));
+  E2E::PumpFor(500);
+  EXPECT_EQ(FWindow.Evaluate("document.getElementById('marker').textContent"), "e2e front end");
+  EXPECT_EQ(FWindow.Evaluate("location.href"), std::string(Platform::kVirtualOrigin));
+  EXPECT_EQ(FWindow.CountTraced("已拒绝离开虚拟源的顶层导航："), 1u);
+}
+
+TEST_F(EndToEnd, LogindResumeReachesThePageAboutOneSecondLater) {
+  PageState();
+  const auto sent = std::chrono::steady_clock::now();
+  ASSERT_EQ(TestSupport::EmitPrepareForSleep(gBus->Address(), false), "");
+  ASSERT_TRUE(E2E::PumpUntil([&] { return FWindow.Evaluate("String(window.__e2e.resume.length)") == "1"; }, 5000));
+  const auto elapsed = std::chrono::steady_clock::now() - sent;
+  EXPECT_GE(elapsed, std::chrono::milliseconds(950));
+  EXPECT_LT(elapsed, std::chrono::milliseconds(2500));
+  EXPECT_TRUE(FWindow.Traced("检测到系统休眠恢复事件，准备调用前端 handleSystemResume。"));
+  EXPECT_TRUE(FWindow.Traced("系统恢复：已执行 JavaScript 触发 pcSystemResume 事件"));
+
+  // Going to sleep is not a wake-up.
+  ASSERT_EQ(TestSupport::EmitPrepareForSleep(gBus->Address(), true), "");
+  E2E::PumpFor(1500);
+  EXPECT_EQ(FWindow.Evaluate("String(window.__e2e.resume.length)"), "1");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  // The private bus stands in for the system bus before anything connects to it.
+  TestSupport::TPrivateBus bus;
+  if (bus.Address().empty()) {
+    std::fprintf(stderr, "dbus-daemon did not start\n");
+    return 1;
+  }
+  gBus = &bus;
+  setenv("DBUS_SYSTEM_BUS_ADDRESS", bus.Address().c_str(), 1);
+  Ui::Application->Initialize();
+  return RUN_ALL_TESTS();
+}

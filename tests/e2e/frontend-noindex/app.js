@@ -1,0 +1,1 @@
+console.log("no entry page here");

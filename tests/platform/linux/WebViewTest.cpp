@@ -1,0 +1,251 @@
+// The web view components on the real WebKitGTK, in a window on the test's display.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/FileSystem.h"
+#include "platform/webview/WVBrowser.h"
+#include "platform/webview/WVLoader.h"
+#include "platform/webview/WVWindowParent.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+constexpr const char* kOrigin = "pellokin-test://app.test.invalid/";
+
+// Runs the main loop until the condition holds or the time is up.
+bool RunUntil(const std::function<bool()>& done, int timeoutMs = 15000) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    g_main_context_iteration(nullptr, FALSE);
+    g_usleep(1000);
+  }
+  return true;
+}
+
+std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
+
+// A page served from memory by the browser's resource event.
+struct TServedFile {
+  int Status = 200;
+  std::string Reason = "OK";
+  std::string Headers;
+  std::string Body;
+};
+
+class WebViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display";
+    FParent = std::make_unique<TWVWindowParent>(nullptr);
+    FWindow = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_default_size(GTK_WINDOW(FWindow), 400, 300);
+    gtk_container_add(GTK_CONTAINER(FWindow), static_cast<GtkWidget*>(FParent->Handle()));
+    gtk_widget_show_all(FWindow);
+
+    FLoader.SetUserDataFolder(FData.Join("WebView2Cache"));
+    ASSERT_TRUE(FLoader.StartWebView2());
+    ASSERT_TRUE(RunUntil([&] { return FLoader.Initialized(); }));
+
+    FBrowser.OnAfterCreated = [&](TWVBrowser&) { FCreated = true; };
+    FBrowser.OnWebMessageReceived = [&](TWVBrowser&, TWVBrowser&, TWVWebMessageReceivedArgs& args) {
+      std::string json;
+      ASSERT_TRUE(args.GetWebMessageAsJson(json));
+      FMessages.push_back(json);
+      FSources.push_back(args.Source());
+    };
+    FBrowser.OnWebResourceRequested = [&](TWVBrowser&, TWVBrowser&, TWVWebResourceRequestedArgs& args) {
+      std::string uri;
+      ASSERT_TRUE(args.GetRequestUri(uri));
+      FRequested.push_back(uri);
+      const std::string path = uri.substr(std::string(kOrigin).size());
+      const auto found = FFiles.find(path.substr(0, path.find('?')));
+      if (found == FFiles.end()) return;  // left unanswered
+      TWVWebResourceResponseRef response;
+      const TServedFile& file = found->second;
+      ASSERT_EQ(FLoader.Environment()->CreateWebResourceResponse(Bytes(file.Body), file.Status, file.Reason,
+                                                                 file.Headers, response),
+                WV_S_OK);
+      args.SetResponse(response);
+    };
+    FParent->SetBrowser(&FBrowser);
+    ASSERT_TRUE(FBrowser.CreateBrowser(FParent->Handle(), FLoader.Environment()));
+    EXPECT_FALSE(FBrowser.CoreWebView2()) << "the controller is reported through the main loop";
+    ASSERT_TRUE(RunUntil([&] { return FCreated; }));
+    ASSERT_TRUE(FBrowser.CoreWebView2());
+    ASSERT_TRUE(FBrowser.AddWebResourceRequestedFilter(std::string(kOrigin) + "*", TWVWebResourceContext::All));
+  }
+
+  void TearDown() override {
+    if (FWindow) gtk_widget_destroy(FWindow);
+  }
+
+  void Serve(const std::string& path, const std::string& body, const std::string& type = "text/html; charset=utf-8") {
+    FFiles[path] = TServedFile{200, "OK", "Content-Type: " + type + "\r\nCache-Control: no-store", body};
+  }
+
+  // Opens a page whose script posts its findings; waits for `count` messages.
+  void OpenPage(const std::string& html, size_t count) {
+    Serve("index.html", html);
+    ASSERT_TRUE(FBrowser.Navigate(std::string(kOrigin) + "index.html"));
+    ASSERT_TRUE(RunUntil([&] { return FMessages.size() >= count; })) << "messages: " << FMessages.size();
+  }
+
+  TestSupport::TTempFolder FData;
+  GtkWidget* FWindow = nullptr;
+  TWVLoader FLoader{nullptr};
+  std::unique_ptr<TWVWindowParent> FParent;  // made once GTK is up
+  TWVBrowser FBrowser{nullptr};
+  bool FCreated = false;
+  std::vector<std::string> FMessages, FSources, FRequested;
+  std::map<std::string, TServedFile> FFiles;
+};
+
+TEST_F(WebViewTest, LoaderKeepsWebsiteDataInItsFolder) {
+  EXPECT_FALSE(FLoader.InitializationError());
+  EXPECT_TRUE(Platform::DirectoryExists(FData.Join("WebView2Cache")));
+  EXPECT_NE(FLoader.Environment(), nullptr);
+}
+
+TEST_F(WebViewTest, PageMessagesArriveAsJsonTextWithTheirSource) {
+  OpenPage(R"(<script>
+    chrome.webview.postMessage({type: "a", n: 1, s: "q\"\\\n"});
+    chrome.webview.postMessage("plain \"text\"");
+    chrome.webview.postMessage(42);
+    chrome.webview.postMessage(null);
+  </script>)",
+           4);
+  EXPECT_EQ(FMessages[0], R"({"type":"a","n":1,"s":"q\"\\\n"})");
+  EXPECT_EQ(FMessages[1], R"("plain \"text\"")");
+  EXPECT_EQ(FMessages[2], "42");
+  EXPECT_EQ(FMessages[3], "null");
+  for (const std::string& source : FSources) EXPECT_EQ(source, std::string(kOrigin) + "index.html");
+}
+
+TEST_F(WebViewTest, HostStringsReachListenersAsData) {
+  OpenPage(R"(<script>
+    const seen = [];
+    function first(e) { seen.push("1:" + e.data); if (seen.length === 3) chrome.webview.postMessage(seen); }
+    function second(e) { seen.push("2:" + typeof e.data); chrome.webview.removeEventListener("message", second); }
+    chrome.webview.addEventListener("message", first);
+    chrome.webview.addEventListener("message", second);
+    chrome.webview.postMessage("ready");
+  </script>)",
+           1);
+  ASSERT_TRUE(FBrowser.PostWebMessageAsString(R"({"ok":true,"s":"</script>\u2028"})"));
+  ASSERT_TRUE(FBrowser.PostWebMessageAsString("second"));
+  ASSERT_TRUE(RunUntil([&] { return FMessages.size() >= 2; }));
+  EXPECT_EQ(FMessages[1], R"(["1:{\"ok\":true,\"s\":\"</script>\\u2028\"}","2:string","1:second"])");
+}
+
+TEST_F(WebViewTest, ResponsesCarryStatusReasonHeadersAndBody) {
+  FFiles["data.bin"] = TServedFile{200, "OK", "Content-Type: application/octet-stream\r\nCache-Control: no-store, no-cache, must-revalidate\r\nPragma: no-cache",
+                                   std::string("\x00\x01\xFF", 3)};
+  FFiles["empty.js"] = TServedFile{200, "OK", "Content-Type: application/javascript; charset=utf-8", ""};
+  FFiles["gone"] = TServedFile{404, "Not Found", "Content-Type: text/plain; charset=utf-8\r\nCache-Control: no-store", "Not Found"};
+  OpenPage(R"(<script>
+    async function probe(path) {
+      const r = await fetch(path);
+      const bytes = Array.from(new Uint8Array(await r.arrayBuffer()));
+      return [r.status, r.statusText, r.headers.get("Content-Type"), r.headers.get("Cache-Control"), r.headers.get("Pragma"), bytes];
+    }
+    (async () => {
+      const result = [];
+      for (const path of ["data.bin", "empty.js", "gone"]) { try { result.push(await probe(path)); } catch (e) { result.push(path + " " + e); } }
+      chrome.webview.postMessage(result);
+    })().catch(e => chrome.webview.postMessage("error " + e));
+  </script>)",
+           1);
+  EXPECT_EQ(FMessages[0],
+            R"([[200,"OK","application/octet-stream","no-store, no-cache, must-revalidate","no-cache",[0,1,255]],)"
+            R"([200,"OK","application/javascript; charset=utf-8",null,null,[]],)"
+            R"([404,"Not Found","text/plain; charset=utf-8","no-store",null,[78,111,116,32,70,111,117,110,100]]])");
+}
+
+TEST_F(WebViewTest, UnansweredRequestFailsInThePage) {
+  OpenPage(R"(<script>
+    fetch("missing.css").then(r => chrome.webview.postMessage("answered " + r.status),
+                              () => chrome.webview.postMessage("failed"));
+  </script>)",
+           1);
+  EXPECT_EQ(FMessages[0], R"("failed")");
+}
+
+TEST_F(WebViewTest, FramesCannotReachTheHost) {
+  // A frame of another origin has neither the page's API nor the relay's handler, and
+  // cannot reach its parent's API. Frames navigate without asking.
+  std::vector<std::string> asked;
+  FBrowser.OnNavigationStarting = [&](TWVBrowser&, TWVNavigationStartingArgs& args) {
+    asked.push_back(args.Uri);
+    args.Cancel = args.Uri.rfind(kOrigin, 0) != 0;
+  };
+  OpenPage(R"(<body><script>
+    window.addEventListener("message", e => chrome.webview.postMessage("frame says " + e.data));
+    const probe = `<script>
+      const found = [typeof window.chrome, typeof (window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.pellokinHost)];
+      try { parent.chrome.webview.postMessage("from frame"); found.push("parent reached"); } catch (e) { found.push("parent blocked"); }
+      parent.postMessage(found.join(","), "*");
+    <\/script>`;
+    const frame = document.createElement("iframe");
+    frame.src = "data:text/html," + encodeURIComponent(probe);
+    document.body.appendChild(frame);
+  </script></body>)",
+           1);
+  EXPECT_EQ(FMessages[0], R"("frame says undefined,undefined,parent blocked")");
+  EXPECT_EQ(FMessages.size(), 1u);
+  for (const std::string& uri : asked) EXPECT_EQ(uri, std::string(kOrigin) + "index.html") << "frames are not asked about";
+}
+
+TEST_F(WebViewTest, TopLevelNavigationCanBeRefused) {
+  std::vector<std::string> asked;
+  FBrowser.OnNavigationStarting = [&](TWVBrowser&, TWVNavigationStartingArgs& args) {
+    asked.push_back(args.Uri);
+    args.Cancel = args.Uri.rfind(kOrigin, 0) != 0;
+  };
+  Serve("second.html", "<script>chrome.webview.postMessage('second page')</script>");
+  OpenPage(R"(<script>
+    chrome.webview.postMessage("first page");
+    setTimeout(() => { location.href = "data:text/html,<b>elsewhere</b>"; }, 0);
+    setTimeout(() => { location.href = "second.html"; }, 300);
+  </script>)",
+           2);
+  EXPECT_EQ(FMessages[1], R"("second page")");
+  EXPECT_NE(std::find(asked.begin(), asked.end(), "data:text/html,<b>elsewhere</b>"), asked.end());
+}
+
+TEST_F(WebViewTest, ScriptsRunInTheTopLevelDocument) {
+  OpenPage("<script>chrome.webview.postMessage('loaded')</script>", 1);
+  ASSERT_TRUE(FBrowser.ExecuteScript("(function(){ chrome.webview.postMessage(document.title + '|' + (window === top)); return 'x'; })()"));
+  ASSERT_TRUE(RunUntil([&] { return FMessages.size() >= 2; }));
+  EXPECT_EQ(FMessages[1], R"("|true")");
+}
+
+TEST(WebViewLoader, FolderThatCannotBeMadeIsAnInitializationError) {
+  ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
+  TestSupport::TTempFolder data;
+  TestSupport::WriteText(data.Join("file"), "x");
+  TWVLoader loader(nullptr);
+  GlobalWebView2Loader = &loader;
+  loader.SetUserDataFolder(data.Join("file") + "/cache");
+  EXPECT_FALSE(loader.StartWebView2());
+  EXPECT_TRUE(loader.InitializationError());
+  EXPECT_FALSE(loader.Initialized());
+  EXPECT_NE(loader.ErrorMessage().find("cannot be created"), std::string::npos);
+  EXPECT_EQ(loader.Environment(), nullptr);
+}
+
+TEST(WebViewLoader, DestroyedLoaderClearsTheDefaultReference) {
+  auto* loader = new TWVLoader(nullptr);
+  GlobalWebView2Loader = loader;
+  delete loader;
+  EXPECT_EQ(GlobalWebView2Loader, nullptr);
+}
+
+}  // namespace

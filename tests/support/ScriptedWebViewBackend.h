@@ -1,0 +1,137 @@
+#pragma once
+// A web view backend without a browser, for tests: loaders, browsers and window
+// parents that record what the host asks of them, and let the test play the runtime
+// (the loader's outcome, the browser's creation, page messages, resource requests).
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/webview/WVBackend.h"
+#include "platform/webview/WVBrowser.h"
+#include "platform/webview/WVLoader.h"
+
+// What the scripted environment made for one response.
+class TWVWebResourceResponse {
+ public:
+  int StatusCode = 0;
+  std::string ReasonPhrase;
+  std::string Headers;
+  std::vector<uint8_t> Content;
+};
+
+namespace TestSupport {
+
+struct TScriptedLoader {
+  TWVLoader* Loader = nullptr;
+  std::string StartedWithFolder;
+  int StartCount = 0;
+  bool Initialized = false;
+  bool InitializationError = false;
+  std::string ErrorMessage;
+};
+
+struct TScriptedBrowser {
+  TWVBrowser* Browser = nullptr;
+  void* CreatedIn = nullptr;
+  TWVEnvironment* CreatedWith = nullptr;
+  bool Created = false;  // CoreWebView2 present
+  std::vector<std::string> Navigations;
+  std::vector<std::string> Scripts;
+  std::vector<std::string> Posted;
+  std::vector<std::string> Filters;
+};
+
+struct TScriptedWindowParent {
+  int UpdateSizeCount = 0;
+};
+
+// Resource request arguments as the runtime would hand them to the host.
+class TScriptedResourceArgs : public TWVWebResourceRequestedArgs {
+ public:
+  explicit TScriptedResourceArgs(std::string uri, bool readable = true) : FUri(std::move(uri)), FReadable(readable) {}
+  bool GetRequestUri(std::string& uri) const override {
+    if (!FReadable) return false;
+    uri = FUri;
+    return true;
+  }
+  void SetResponse(TWVWebResourceResponseRef response) override { Response = std::move(response); }
+  TWVWebResourceResponseRef Response;
+
+ private:
+  std::string FUri;
+  bool FReadable;
+};
+
+class TScriptedMessageArgs : public TWVWebMessageReceivedArgs {
+ public:
+  TScriptedMessageArgs(std::string json, std::string source) : FJson(std::move(json)), FSource(std::move(source)) {}
+  bool GetWebMessageAsJson(std::string& json) const override {
+    json = FJson;
+    return Readable;
+  }
+  std::string Source() const override { return FSource; }
+  bool Readable = true;
+
+ private:
+  std::string FJson;
+  std::string FSource;
+};
+
+class TScriptedWebViewBackend : public IWebViewBackend {
+ public:
+  // ---- the runtime's answers, set by the test
+  // How a loader's start ends: at once (the default), with an error, or never.
+  enum class TLoaderOutcome { InitializeAtStart, FailAtStart, Never };
+  TLoaderOutcome LoaderOutcome = TLoaderOutcome::InitializeAtStart;
+  std::string LoaderError = "runtime missing";
+  // Making this many more loaders raises (the runtime's component is unusable).
+  int LoaderCreateFailures = 0;
+  bool CreateBrowserSucceeds = true;
+  bool FilterSucceeds = true;
+  bool ScriptSucceeds = true;
+  // Non-zero: making a response fails with this code.
+  TWVResult ResponseFailure = 0;
+
+  // ---- what happened
+  std::vector<std::unique_ptr<TScriptedLoader>> Loaders;
+  std::vector<std::unique_ptr<TScriptedBrowser>> Browsers;
+  std::vector<std::unique_ptr<TScriptedWindowParent>> WindowParents;
+  TWVEnvironment& Environment() { return *FEnvironment; }
+
+  // ---- the test plays the runtime
+  // The browser's controller exists: OnAfterCreated.
+  void RaiseAfterCreated(size_t browser = 0);
+  void RaiseInitializationError(TWVResult code, const std::string& message, size_t browser = 0);
+  // A resource request of the page; returns the response set, if any.
+  TWVWebResourceResponseRef Request(const std::string& uri, size_t browser = 0);
+  // A page message with its JSON text and the sender's document URL.
+  void PostFromPage(const std::string& json, const std::string& source, size_t browser = 0);
+
+  // ---- IWebViewBackend
+  std::unique_ptr<IWVLoaderPeer> CreateLoaderPeer(TWVLoader& loader) override;
+  std::unique_ptr<IWVBrowserPeer> CreateBrowserPeer(TWVBrowser& browser) override;
+  std::unique_ptr<IWVWindowParentPeer> CreateWindowParentPeer(TWVWindowParent& parent) override;
+
+  TScriptedWebViewBackend();
+  ~TScriptedWebViewBackend() override;
+
+ private:
+  std::unique_ptr<TWVEnvironment> FEnvironment;
+};
+
+// Installs a fresh scripted web view backend for the life of the object.
+class TScriptedWebView {
+ public:
+  TScriptedWebView();
+  ~TScriptedWebView();
+  TScriptedWebView(const TScriptedWebView&) = delete;
+  TScriptedWebView& operator=(const TScriptedWebView&) = delete;
+  TScriptedWebViewBackend& operator*() const { return *FBackend; }
+  TScriptedWebViewBackend* operator->() const { return FBackend; }
+
+ private:
+  TScriptedWebViewBackend* FBackend;
+};
+
+}  // namespace TestSupport
