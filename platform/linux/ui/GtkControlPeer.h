@@ -10,7 +10,7 @@
 
 #include <gtk/gtk.h>
 
-#include "platform/linux/ui/GObjectRef.h"
+#include "platform/linux/GRef.h"
 #include "platform/ui/UiBackend.h"
 
 namespace Ui::Gtk {
@@ -40,7 +40,7 @@ class TGtkWidgets {
   void Update();
 
  private:
-  TGObjectRef<GtkWidget> FOuter;
+  Platform::TGRef<GtkWidget> FOuter;
   GtkOverlay* FContainer;
 };
 

@@ -12,7 +12,7 @@ namespace Ui::Gtk {
 // ---- TGtkWidgets
 
 TGtkWidgets::TGtkWidgets(GtkWidget* outer, GtkOverlay* container)
-    : FOuter(TGObjectRef<GtkWidget>::Hold(outer)), FContainer(container) {}
+    : FOuter(Platform::TGRef<GtkWidget>::Share(outer)), FContainer(container) {}
 
 TGtkWidgets::~TGtkWidgets() {
   if (FOuter.Get() != nullptr) gtk_widget_destroy(FOuter.Get());

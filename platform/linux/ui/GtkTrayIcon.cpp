@@ -3,7 +3,7 @@
 #define GDK_DISABLE_DEPRECATION_WARNINGS
 #include <gtk/gtk.h>
 
-#include "platform/linux/ui/GObjectRef.h"
+#include "platform/linux/GRef.h"
 #include "platform/linux/ui/GtkPeers.h"
 #include "platform/ui/TrayIcon.h"
 
@@ -16,7 +16,7 @@ constexpr const char* kDefaultIconName = "application-x-executable";
 class TGtkTrayIconPeer final : public ITrayIconPeer {
  public:
   explicit TGtkTrayIconPeer(TTrayIcon& icon)
-      : FIcon(icon), FStatusIcon(TGObjectRef<GtkStatusIcon>::Take(gtk_status_icon_new_from_icon_name(kDefaultIconName))) {
+      : FIcon(icon), FStatusIcon(Platform::TGRef<GtkStatusIcon>::Take(gtk_status_icon_new_from_icon_name(kDefaultIconName))) {
     if (FStatusIcon.Get() == nullptr) throw EUiError("The tray icon could not be created.");
     gtk_status_icon_set_visible(FStatusIcon.Get(), FALSE);
     g_signal_connect(FStatusIcon.Get(), "button-press-event", G_CALLBACK(OnButtonPress), this);
@@ -45,7 +45,7 @@ class TGtkTrayIconPeer final : public ITrayIconPeer {
   }
 
   TTrayIcon& FIcon;
-  TGObjectRef<GtkStatusIcon> FStatusIcon;
+  Platform::TGRef<GtkStatusIcon> FStatusIcon;
 };
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/linux/ui/GObjectRef.h"
+#include "platform/linux/GRef.h"
 #include "platform/linux/ui/GtkPeers.h"
 #include "platform/linux/ui/GtkPowerEvents.h"
 #include "platform/linux/ui/LocaleLangId.h"

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/linux/webview/GRef.h"
+#include "platform/linux/GRef.h"
 #include "platform/webview/WVBackend.h"
 #include "platform/webview/WVBrowser.h"
 #include "platform/webview/WVTypes.h"

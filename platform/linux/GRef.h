@@ -1,5 +1,5 @@
 #pragma once
-// Owning references to GObjects and other GLib values.
+// Owning references to GObjects and other GLib values, for the GTK and WebKitGTK backends.
 
 #include <glib-object.h>
 
