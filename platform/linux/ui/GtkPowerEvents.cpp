@@ -30,7 +30,7 @@ void OnSystemBus(GObject*, GAsyncResult* result, gpointer) {
 void WatchPowerEvents() { g_bus_get(G_BUS_TYPE_SYSTEM, nullptr, OnSystemBus, nullptr); }
 
 void HandlePrepareForSleep(bool sleeping) {
-  BroadcastToForms(WM_POWERBROADCAST, sleeping ? PBT_APMSUSPEND : PBT_APMRESUMEAUTOMATIC, 0);
+  BroadcastToForms(WM_POWERBROADCAST, sleeping ? PBT_APMSUSPEND : PBT_APMRESUMESUSPEND, 0);
 }
 
 }  // namespace Ui::Gtk

@@ -9,7 +9,7 @@ namespace Ui::Gtk {
 void WatchPowerEvents();
 
 // What a PrepareForSleep signal does: PBT_APMSUSPEND before sleeping,
-// PBT_APMRESUMEAUTOMATIC after waking (the one notice Windows sends on every wake-up).
+// PBT_APMRESUMESUSPEND after waking (a wake-up with a user at the machine).
 void HandlePrepareForSleep(bool sleeping);
 
 }  // namespace Ui::Gtk

@@ -151,7 +151,7 @@ TEST_F(GtkBackend, SleepAndWakeReachEveryFormAsPowerBroadcast) {
   } first(nullptr), second(nullptr);
   Ui::Gtk::HandlePrepareForSleep(true);
   Ui::Gtk::HandlePrepareForSleep(false);
-  const std::vector<uintptr_t> expected{PBT_APMSUSPEND, PBT_APMRESUMEAUTOMATIC};
+  const std::vector<uintptr_t> expected{PBT_APMSUSPEND, PBT_APMRESUMESUSPEND};
   EXPECT_EQ(first.Events, expected);
   EXPECT_EQ(second.Events, expected);
 }
