@@ -6,7 +6,7 @@
 
 std::string HandleAlarmPhotoSave(const TJsonValue& request) {
   const std::string requestId = GetJsonString(request, "requestId", "");
-  const std::string photoData = GetJsonString(request, "photoData", "");
+  const std::string_view photoData = GetJsonStringView(request, "photoData", "");  // megabytes: no copy
   const std::string alarmId = GetJsonString(request, "alarmId", "");
   const std::string deviceId = GetJsonString(request, "deviceId", "");
   const std::string mimetype = GetJsonString(request, "mimetype", "image/jpeg");

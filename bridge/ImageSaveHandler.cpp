@@ -3,7 +3,7 @@
 
 std::string HandleImageSave(const TJsonValue& request) {
   const std::string requestId = GetJsonString(request, "requestId", "");
-  const std::string imageData = GetJsonString(request, "imageData", "");
+  const std::string_view imageData = GetJsonStringView(request, "imageData", "");  // megabytes: no copy
   const std::string fileName = GetJsonString(request, "fileName", "");
   const std::string albumName = GetJsonString(request, "albumName", "Screenshots");
   std::string reply = SaveScreenshot(imageData, fileName, albumName, requestId);

@@ -59,10 +59,14 @@ bool ParseInt64(std::string_view text, int64_t& result) {
 
 }  // namespace
 
-std::string GetJsonString(const TJsonValue& object, std::string_view name, const std::string& defaultValue) {
+std::string_view GetJsonStringView(const TJsonValue& object, std::string_view name, std::string_view defaultValue) {
   const TJsonValue* member = FindJsonMember(object, name);
   if (member == nullptr || member->IsNull()) return defaultValue;
-  return std::string(ValueText(*member, name, "text"));
+  return ValueText(*member, name, "text");
+}
+
+std::string GetJsonString(const TJsonValue& object, std::string_view name, const std::string& defaultValue) {
+  return std::string(GetJsonStringView(object, name, defaultValue));
 }
 
 int64_t GetJsonInt64(const TJsonValue& object, std::string_view name, int64_t defaultValue) {

@@ -34,6 +34,10 @@ const TJsonValue& AsJsonObject(const TJsonValue& value);
 // true and false "true" and "false"; an object or array raises EJsonError.
 std::string GetJsonString(const TJsonValue& object, std::string_view name, const std::string& defaultValue);
 
+// GetJsonString without the copy, for large members (image data): the view lives as
+// long as the parsed document (or the default's text).
+std::string_view GetJsonStringView(const TJsonValue& object, std::string_view name, std::string_view defaultValue);
+
 // As GetJsonString, but a number or string whose text is an integer in the signed 64-bit
 // range gives that integer, true and false 1 and 0; anything else raises EJsonError.
 int64_t GetJsonInt64(const TJsonValue& object, std::string_view name, int64_t defaultValue);

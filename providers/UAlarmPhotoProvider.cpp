@@ -143,7 +143,7 @@ std::string FindAlarmPhoto(const std::string& alarmId, const std::string& device
   return {};
 }
 
-std::string SaveAlarmPhoto(const std::string& photoData, const std::string& alarmId, const std::string& deviceId,
+std::string SaveAlarmPhoto(std::string_view photoData, const std::string& alarmId, const std::string& deviceId,
                            const std::string& mimetype, int64_t timestamp, const std::string& requestId) {
   TJsonWriter reply = StartReply("alarm_photo_save_response", requestId);
   try {

@@ -5,9 +5,10 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // Each operation returns its complete reply; every failure is reported inside it.
-std::string SaveAlarmPhoto(const std::string& photoData, const std::string& alarmId, const std::string& deviceId,
+std::string SaveAlarmPhoto(std::string_view photoData, const std::string& alarmId, const std::string& deviceId,
                            const std::string& mimetype, int64_t timestamp, const std::string& requestId);
 std::string GetAlarmPhoto(const std::string& alarmId, const std::string& deviceId, const std::string& filePath,
                           const std::string& requestId);

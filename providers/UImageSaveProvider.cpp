@@ -50,7 +50,7 @@ std::string GetPicturesFolder() {
   return "Pictures";
 }
 
-std::string SaveScreenshot(const std::string& imageData, const std::string& fileName, const std::string& albumName,
+std::string SaveScreenshot(std::string_view imageData, const std::string& fileName, const std::string& albumName,
                            const std::string& requestId) {
   TJsonWriter reply;
   reply.BeginObject().AddString("type", "image_save_response").AddString("requestId", requestId);

@@ -2,10 +2,11 @@
 // Screenshots into album folders under the user's Pictures folder.
 
 #include <string>
+#include <string_view>
 
 // Decodes the image (a data URL or bare Base64), writes it into the album folder and
 // returns the complete image_save_response; every failure is reported in the reply.
-std::string SaveScreenshot(const std::string& imageData, const std::string& fileName, const std::string& albumName,
+std::string SaveScreenshot(std::string_view imageData, const std::string& fileName, const std::string& albumName,
                            const std::string& requestId);
 
 // The user's Pictures folder; the roaming application-data folder's "Pictures" when the
