@@ -8,7 +8,7 @@
 #include "common/SecretBytes.h"
 #include "common/Sha256.h"
 #include "common/TextUtil.h"
-#include "platform/Bcrypt.h"
+#include "platform/BcryptHandles.h"
 #include "platform/DebugOutput.h"
 #include "platform/Resources.h"
 #include "platform/VirtualOrigin.h"
@@ -45,37 +45,6 @@ std::vector<uint8_t> HexToBytes(std::string_view text) {
   return bytes;
 }
 
-// BCrypt handles, released in reverse order of creation whatever way a step ends.
-class TAlgorithmProvider {
- public:
-  TAlgorithmProvider(LPCWSTR algorithm, ULONG flags, const char* failureCall) {
-    if (NTSTATUS status = BCryptOpenAlgorithmProvider(&FHandle, algorithm, nullptr, flags); !BCRYPT_SUCCESS(status))
-      FailStatus(failureCall, status);
-  }
-  ~TAlgorithmProvider() { BCryptCloseAlgorithmProvider(FHandle, 0); }
-  TAlgorithmProvider(const TAlgorithmProvider&) = delete;
-  TAlgorithmProvider& operator=(const TAlgorithmProvider&) = delete;
-  BCRYPT_ALG_HANDLE Get() const { return FHandle; }
-
- private:
-  BCRYPT_ALG_HANDLE FHandle = nullptr;
-};
-
-class TSymmetricKey {
- public:
-  TSymmetricKey() = default;
-  ~TSymmetricKey() {
-    if (FHandle != nullptr) BCryptDestroyKey(FHandle);
-  }
-  TSymmetricKey(const TSymmetricKey&) = delete;
-  TSymmetricKey& operator=(const TSymmetricKey&) = delete;
-  BCRYPT_KEY_HANDLE* Receive() { return &FHandle; }
-  BCRYPT_KEY_HANDLE Get() const { return FHandle; }
-
- private:
-  BCRYPT_KEY_HANDLE FHandle = nullptr;
-};
-
 PUCHAR Writable(const uint8_t* bytes) { return const_cast<PUCHAR>(bytes); }
 
 ULONG Length(size_t size) {
@@ -87,8 +56,9 @@ TSecretBytes DeriveKeyPbkdf2(std::string_view passPhrase, std::span<const uint8_
   if (iterations < 1) Fail("PBKDF2 迭代次数必须大于 0。");
   // Destroyed in reverse order: the provider is closed, then the pass-phrase bytes are zeroed.
   TSecretBytes passBytes(std::span(reinterpret_cast<const uint8_t*>(passPhrase.data()), passPhrase.size()));
-  TAlgorithmProvider prf(BCRYPT_SHA256_ALGORITHM, BCRYPT_ALG_HANDLE_HMAC_FLAG,
-                         "BCryptOpenAlgorithmProvider(SHA256-HMAC)");
+  Platform::TBcryptAlgorithm prf;
+  if (NTSTATUS status = prf.Open(BCRYPT_SHA256_ALGORITHM, BCRYPT_ALG_HANDLE_HMAC_FLAG); !BCRYPT_SUCCESS(status))
+    FailStatus("BCryptOpenAlgorithmProvider(SHA256-HMAC)", status);
   TSecretBytes key(kKeyLength);
   const NTSTATUS status = BCryptDeriveKeyPBKDF2(
       prf.Get(), passBytes.Size() > 0 ? passBytes.Data() : nullptr, Length(passBytes.Size()),
@@ -105,11 +75,13 @@ std::vector<uint8_t> DecryptAesCbc(std::span<const uint8_t> cipher, std::span<co
   // copy are zeroed.
   TSecretBytes keyObject(0);
   TSecretBytes ivCopy(iv);
-  TAlgorithmProvider aes(BCRYPT_AES_ALGORITHM, 0, "BCryptOpenAlgorithmProvider");
-  TSymmetricKey keyHandle;
+  Platform::TBcryptAlgorithm aes;
+  Platform::TBcryptKey keyHandle;
 
+  NTSTATUS status = aes.Open(BCRYPT_AES_ALGORITHM, 0);
+  if (!BCRYPT_SUCCESS(status)) FailStatus("BCryptOpenAlgorithmProvider", status);
   static const wchar_t kCbc[] = BCRYPT_CHAIN_MODE_CBC;
-  NTSTATUS status = BCryptSetProperty(aes.Get(), BCRYPT_CHAINING_MODE, reinterpret_cast<PUCHAR>(const_cast<wchar_t*>(kCbc)),
+  status = BCryptSetProperty(aes.Get(), BCRYPT_CHAINING_MODE, reinterpret_cast<PUCHAR>(const_cast<wchar_t*>(kCbc)),
                                       sizeof kCbc, 0);
   if (!BCRYPT_SUCCESS(status)) FailStatus("BCryptSetProperty(CBC)", status);
 
@@ -120,8 +92,7 @@ std::vector<uint8_t> DecryptAesCbc(std::span<const uint8_t> cipher, std::span<co
   if (!BCRYPT_SUCCESS(status)) FailStatus("BCryptGetProperty(ObjectLength)", status);
 
   keyObject = TSecretBytes(objectLength);
-  status = BCryptGenerateSymmetricKey(aes.Get(), keyHandle.Receive(), keyObject.Data(), objectLength,
-                                      Writable(key.data()), Length(key.size()), 0);
+  status = keyHandle.Generate(aes.Get(), keyObject.Data(), objectLength, Writable(key.data()), Length(key.size()));
   if (!BCRYPT_SUCCESS(status)) FailStatus("BCryptGenerateSymmetricKey", status);
 
   ULONG plainSize = 0;

@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "common/TextUtil.h"
-#include "platform/Bcrypt.h"
+#include "platform/BcryptHandles.h"
 
 namespace {
 
@@ -14,39 +14,13 @@ void Check(NTSTATUS status, const char* call) {
     throw std::runtime_error(std::string(call) + " failed: 0x" + StatusHex(static_cast<uint32_t>(status)));
 }
 
-class TAlgorithmHandle {
- public:
-  TAlgorithmHandle() {
-    Check(BCryptOpenAlgorithmProvider(&FHandle, BCRYPT_SHA256_ALGORITHM, nullptr, 0), "BCryptOpenAlgorithmProvider");
-  }
-  ~TAlgorithmHandle() { BCryptCloseAlgorithmProvider(FHandle, 0); }
-  TAlgorithmHandle(const TAlgorithmHandle&) = delete;
-  TAlgorithmHandle& operator=(const TAlgorithmHandle&) = delete;
-  BCRYPT_ALG_HANDLE Get() const { return FHandle; }
-
- private:
-  BCRYPT_ALG_HANDLE FHandle = nullptr;
-};
-
-class THashHandle {
- public:
-  explicit THashHandle(BCRYPT_ALG_HANDLE algorithm) {
-    Check(BCryptCreateHash(algorithm, &FHandle, nullptr, 0, nullptr, 0, 0), "BCryptCreateHash");
-  }
-  ~THashHandle() { BCryptDestroyHash(FHandle); }
-  THashHandle(const THashHandle&) = delete;
-  THashHandle& operator=(const THashHandle&) = delete;
-  BCRYPT_HASH_HANDLE Get() const { return FHandle; }
-
- private:
-  BCRYPT_HASH_HANDLE FHandle = nullptr;
-};
-
 }  // namespace
 
 TSha256Digest Sha256(std::span<const uint8_t> bytes) {
-  TAlgorithmHandle algorithm;
-  THashHandle hash(algorithm.Get());
+  Platform::TBcryptAlgorithm algorithm;
+  Check(algorithm.Open(BCRYPT_SHA256_ALGORITHM, 0), "BCryptOpenAlgorithmProvider");
+  Platform::TBcryptHash hash;
+  Check(hash.Create(algorithm.Get()), "BCryptCreateHash");
   // The API counts in 32-bit lengths; longer ranges go in slices.
   constexpr size_t kSlice = std::numeric_limits<ULONG>::max() / 2;
   for (size_t offset = 0; offset < bytes.size(); offset += kSlice) {
