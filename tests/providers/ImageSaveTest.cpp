@@ -114,21 +114,8 @@ TEST_F(ImageSave, HostileFileNamesAreRefused) {
                                  std::string("a\0b", 3), "a\x01" "b", "tab\there", longName + ".png"};
   for (const std::string& name : hostile) {
     std::string json = R"({"type":"image_save","requestId":"r","imageData":"QUJD","fileName":)";
-    std::string escaped;
-    for (const char c : name) {
-      if (static_cast<unsigned char>(c) < 32) {
-        char buffer[8];
-        std::snprintf(buffer, sizeof buffer, "\\u%04X", static_cast<unsigned char>(c));
-        escaped += buffer;
-      } else if (c == '\\' || c == '"') {
-        escaped += '\\';
-        escaped += c;
-      } else {
-        escaped += c;
-      }
-    }
     std::string reply;
-    ASSERT_TRUE(HandleBridgeMessage(json + "\"" + escaped + "\"}", reply));
+    ASSERT_TRUE(HandleBridgeMessage(json + "\"" + TestSupport::JsonEscaped(name) + "\"}", reply));
     TJsonDocument document;
     ASSERT_TRUE(ParseJson(reply, document));
     EXPECT_EQ(GetJsonString(document, "ok", ""), "false") << reply;

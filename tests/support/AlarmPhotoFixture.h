@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -17,24 +16,6 @@
 #include "tests/support/TestSupport.h"
 
 namespace TestSupport {
-
-// A text as the inside of a JSON string literal.
-inline std::string JsonEscaped(const std::string& text) {
-  std::string escaped;
-  for (const char c : text) {
-    if (static_cast<unsigned char>(c) < 32) {
-      char buffer[8];
-      std::snprintf(buffer, sizeof buffer, "\\u%04X", static_cast<unsigned char>(c));
-      escaped += buffer;
-    } else if (c == '\\' || c == '"' || c == '/') {
-      escaped += '\\';
-      escaped += c;
-    } else {
-      escaped += c;
-    }
-  }
-  return escaped;
-}
 
 struct TListEntry {
   std::string Name, Path, AlarmId, DeviceId;

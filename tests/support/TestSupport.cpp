@@ -6,6 +6,8 @@
 #include <random>
 #include <sstream>
 
+#include "bridge/UJsonWriter.h"
+
 namespace fs = std::filesystem;
 
 namespace TestSupport {
@@ -53,6 +55,13 @@ std::vector<std::string> ListTree(const std::string& folder) {
   }
   std::sort(files.begin(), files.end());
   return files;
+}
+
+std::string JsonEscaped(const std::string& text) {
+  TJsonWriter writer;
+  writer.String(text);
+  const std::string& literal = writer.Text();
+  return literal.substr(1, literal.size() - 2);
 }
 
 std::string ReadText(const std::string& path) {

@@ -41,6 +41,9 @@ class TDebugCapture {
 // Every file below a folder, as paths relative to it with '/' between parts, sorted.
 std::vector<std::string> ListTree(const std::string& folder);
 
+// A text as the inside of a JSON string literal, escaped as the bridge's replies are.
+std::string JsonEscaped(const std::string& text);
+
 std::string ReadText(const std::string& path);
 void WriteText(const std::string& path, const std::string& text);
 
