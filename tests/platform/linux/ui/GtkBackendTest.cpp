@@ -219,20 +219,25 @@ TEST_F(GtkBackend, MessageBoxIsModalWithOneTextOkAndNoIcon) {
 
 // Asks the window manager to minimise the window until the outcome shows. A request
 // that arrives while the manager is still taking a new window in can be lost, so it
-// is sent again.
-bool MinimiseThroughWindowManager(Ui::TForm& form, const std::function<bool()>& outcome) {
+// is sent again. A loaded machine can be slow at every step: the budget is generous
+// and only a failure spends it.
+::testing::AssertionResult MinimiseThroughWindowManager(Ui::TForm& form, const std::function<bool()>& outcome) {
   // First the manager frames the window (its frame is larger than the window).
   GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(WindowOf(form)));
-  PumpUntil([&] {
-    GdkRectangle frame{};
-    gdk_window_get_frame_extents(window, &frame);
-    return frame.height > gdk_window_get_height(window);
-  });
-  for (int attempt = 0; attempt < 3; ++attempt) {
+  const bool framed = PumpUntil(
+      [&] {
+        GdkRectangle frame{};
+        gdk_window_get_frame_extents(window, &frame);
+        return frame.height > gdk_window_get_height(window);
+      },
+      20000);
+  if (!framed) return ::testing::AssertionFailure() << "the window manager did not frame the window";
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (std::chrono::steady_clock::now() < end) {
     gtk_window_iconify(WindowOf(form));
-    if (PumpUntil(outcome, 4000)) return true;
+    if (PumpUntil(outcome, 3000)) return ::testing::AssertionSuccess();
   }
-  return false;
+  return ::testing::AssertionFailure() << "the window manager did not minimise the window";
 }
 
 // The first widget of a type below a widget, depth first.
@@ -274,7 +279,9 @@ bool FindTrayIconCentre(int& x, int& y) {
   int found = 0;
   GList* windows = gtk_window_list_toplevels();
   for (GList* item = windows; item != nullptr; item = item->next) {
-    if (!GTK_IS_PLUG(item->data) || !gtk_widget_get_mapped(GTK_WIDGET(item->data))) continue;
+    if (!GTK_IS_PLUG(item->data) || !gtk_plug_get_embedded(GTK_PLUG(item->data)) ||
+        !gtk_widget_get_mapped(GTK_WIDGET(item->data)))
+      continue;
     GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(item->data));
     gdk_window_get_origin(window, &x, &y);
     x += gdk_window_get_width(window) / 2;
@@ -293,20 +300,21 @@ TEST_F(GtkBackend, MainWindowHidesToTheTrayAndADoubleClickBringsItBack) {
   ASSERT_TRUE(PumpUntil([&] { return gtk_widget_get_mapped(GTK_WIDGET(WindowOf(form))); }));
   int x = 0;
   int y = 0;
-  ASSERT_TRUE(PumpUntil([&] { return FindTrayIconCentre(x, y); })) << "the tray icon was not embedded";
+  ASSERT_TRUE(PumpUntil([&] { return FindTrayIconCentre(x, y); }, 20000)) << "the tray icon was not embedded";
   PumpFor(500);  // the window manager takes the new window in
 
   // The window manager minimises the window, as the title bar's button does. Until the
   // notification area has taken the icon in, the window minimises as usual; then the
   // test brings it back and tries again.
   bool hidden = false;
-  for (int attempt = 0; attempt < 3 && !hidden; ++attempt) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!hidden && std::chrono::steady_clock::now() < end) {
     ASSERT_TRUE(MinimiseThroughWindowManager(
         form, [&] { return !form.Visible() || form.WindowState() == Ui::TWindowState::wsMinimized; }));
     hidden = !form.Visible();
     if (!hidden) {
       gtk_window_deiconify(WindowOf(form));
-      PumpUntil([&] { return form.WindowState() == Ui::TWindowState::wsNormal; });
+      PumpUntil([&] { return form.WindowState() == Ui::TWindowState::wsNormal; }, 10000);
       PumpFor(500);
     }
   }
@@ -320,7 +328,8 @@ TEST_F(GtkBackend, MainWindowHidesToTheTrayAndADoubleClickBringsItBack) {
   const std::string click = "xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) +
                             " click --repeat 2 --delay 60 1";
   std::thread clicker([&] { EXPECT_EQ(std::system(click.c_str()), 0); });
-  const bool restored = PumpUntil([&] { return form.Visible() && gtk_widget_get_mapped(GTK_WIDGET(WindowOf(form))); });
+  const bool restored =
+      PumpUntil([&] { return form.Visible() && gtk_widget_get_mapped(GTK_WIDGET(WindowOf(form))); }, 20000);
   clicker.join();
   ASSERT_TRUE(restored);
   EXPECT_TRUE(HasTrace(capture, "从托盘恢复：主窗口已显示。"));
