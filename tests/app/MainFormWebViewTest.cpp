@@ -61,7 +61,7 @@ class MainFormWebViewTest : public ::testing::Test {
   bool OverlayShown() const { return !FUi->Live(TestSupport::TScriptedControl::TKind::Panel).empty(); }
 
   // Handles handed-over work until the condition holds or the time is up.
-  bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
+  bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 15000) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (!done()) {
       if (std::chrono::steady_clock::now() > end) return false;

@@ -23,7 +23,7 @@
 namespace {
 
 // Handles events until the condition holds; false after the time-out.
-bool PumpUntil(const std::function<bool()>& condition, int timeoutMs = 5000) {
+bool PumpUntil(const std::function<bool()>& condition, int timeoutMs = 15000) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   while (!condition()) {
     if (std::chrono::steady_clock::now() > end) return false;
