@@ -21,6 +21,7 @@ endif()
 
 set(PELLOKIN_WEB_RESOURCE_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/../scripts/build-webview2-resource)
 set(PELLOKIN_WEB_RESOURCE_RUNNER ${CMAKE_CURRENT_LIST_DIR}/RunWebResourceBuild.cmake)
+set(PELLOKIN_BUILD_SECRETS_HELPERS ${CMAKE_CURRENT_LIST_DIR}/PellokinBuildSecrets.cmake)
 
 # Fails the configuration when a setting is malformed, without showing its value.
 function(pellokin_check_bundle_settings passphrase salt iv)
@@ -28,20 +29,8 @@ function(pellokin_check_bundle_settings passphrase salt iv)
   if(NOT length EQUAL 18 OR NOT passphrase MATCHES "^[ -~]+$")
     message(FATAL_ERROR "PELLOKIN_BUNDLE_PASSPHRASE must be 18 printable ASCII characters")
   endif()
-  if(NOT salt MATCHES "^[0-9a-fA-F]+$")
-    message(FATAL_ERROR "PELLOKIN_BUNDLE_SALT_HEX must be 32 hexadecimal digits")
-  endif()
-  string(LENGTH "${salt}" length)
-  if(NOT length EQUAL 32)
-    message(FATAL_ERROR "PELLOKIN_BUNDLE_SALT_HEX must be 32 hexadecimal digits")
-  endif()
-  if(NOT iv MATCHES "^[0-9a-fA-F]+$")
-    message(FATAL_ERROR "PELLOKIN_BUNDLE_IV_HEX must be 32 hexadecimal digits")
-  endif()
-  string(LENGTH "${iv}" length)
-  if(NOT length EQUAL 32)
-    message(FATAL_ERROR "PELLOKIN_BUNDLE_IV_HEX must be 32 hexadecimal digits")
-  endif()
+  pellokin_check_hex_setting(PELLOKIN_BUNDLE_SALT_HEX "${salt}" 32)
+  pellokin_check_hex_setting(PELLOKIN_BUNDLE_IV_HEX "${iv}" 32)
 endfunction()
 
 function(pellokin_add_web_resource target)
@@ -65,15 +54,7 @@ function(pellokin_add_web_resource target)
            "set(ENV{PELLOKIN_BUNDLE_SALT_HEX} [==[${ARG_SALT_HEX}]==])\n"
            "set(ENV{PELLOKIN_BUNDLE_IV_HEX} [==[${ARG_IV_HEX}]==])\n")
   string(JOIN "" text ${text})
-  set(old "")
-  if(EXISTS ${secrets})
-    file(READ ${secrets} old)
-  endif()
-  if(NOT old STREQUAL text)
-    file(WRITE ${secrets} "")
-    file(CHMOD ${secrets} PERMISSIONS OWNER_READ OWNER_WRITE)
-    file(WRITE ${secrets} "${text}")
-  endif()
+  pellokin_write_private_file(${secrets} "${text}" ONLY_IF_CHANGED)
 
   file(GLOB_RECURSE frontend_files CONFIGURE_DEPENDS LIST_DIRECTORIES false "${frontend}/*")
   # The list itself is a dependency too, so that removing a file also rebuilds.
@@ -86,7 +67,8 @@ function(pellokin_add_web_resource target)
       -DFRONTEND=${frontend} -DCIPHER=${cipher} -DSETTINGS_CPP=${settings_cpp}
       -DSYMBOL=${symbol} -DEMBED_INCBIN=$<NOT:$<BOOL:${WIN32}>>
       -P ${PELLOKIN_WEB_RESOURCE_RUNNER}
-    DEPENDS ${frontend_files} ${out}/frontend-files.txt ${PELLOKIN_WEB_RESOURCE_SCRIPT} ${PELLOKIN_WEB_RESOURCE_RUNNER} ${secrets}
+    DEPENDS ${frontend_files} ${out}/frontend-files.txt ${PELLOKIN_WEB_RESOURCE_SCRIPT} ${PELLOKIN_WEB_RESOURCE_RUNNER}
+            ${PELLOKIN_BUILD_SECRETS_HELPERS} ${secrets}
     COMMENT "Packing and enciphering the front end ${frontend} for ${target}"
     VERBATIM)
 

@@ -2,6 +2,7 @@
 # in its environment, and writes the settings source with the digest it printed.
 # Called with -P; see PellokinWebResource.cmake for the variables.
 
+include(${CMAKE_CURRENT_LIST_DIR}/PellokinBuildSecrets.cmake)
 include(${SECRETS})
 execute_process(
   COMMAND ${PYTHON} ${SCRIPT} ${FRONTEND} ${CIPHER}
@@ -60,8 +61,5 @@ if(EMBED_INCBIN)
 endif()
 string(APPEND code "}  // namespace
 ")
-# Owner-only before the secrets go in.
-file(WRITE ${SETTINGS_CPP} "")
-file(CHMOD ${SETTINGS_CPP} PERMISSIONS OWNER_READ OWNER_WRITE)
-file(WRITE ${SETTINGS_CPP} "${code}")
+pellokin_write_private_file(${SETTINGS_CPP} "${code}")
 message(STATUS "web resource: ${output}")

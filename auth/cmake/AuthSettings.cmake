@@ -57,16 +57,6 @@ function(pellokin_random_seed_hex outVar)
   set(${outVar} "${result}" PARENT_SCOPE)
 endfunction()
 
-function(pellokin_check_secret_hex name digits)
-  if(NOT "${${name}}" MATCHES "^[0-9A-Fa-f]+$")
-    message(FATAL_ERROR "${name} must hold ${digits} hexadecimal digits")
-  endif()
-  string(LENGTH "${${name}}" length)
-  if(NOT length EQUAL digits)
-    message(FATAL_ERROR "${name} must hold ${digits} hexadecimal digits")
-  endif()
-endfunction()
-
 set(_auth_dev_file ${CMAKE_CURRENT_BINARY_DIR}/auth-development-settings.cmake)
 if(EXISTS ${_auth_dev_file})
   include(${_auth_dev_file})
@@ -107,7 +97,7 @@ foreach(_auth_which IN ITEMS 1 2)
     set(_auth_secret${_auth_which}_hex ${_auth_dev_secret${_auth_which}_hex})
     set(_auth_development TRUE)
   else()
-    pellokin_check_secret_hex(${_auth_name} ${_auth_digits})
+    pellokin_check_hex_setting(${_auth_name} "${${_auth_name}}" ${_auth_digits})
     string(TOLOWER "${${_auth_name}}" _auth_secret${_auth_which}_hex)
   endif()
 endforeach()
@@ -116,20 +106,13 @@ if(_auth_development)
   message(STATUS "Pellokin: authentication settings not all given, making a development build")
 endif()
 
-# Writes a file readable by its owner alone, touching it only when its text changes.
-function(pellokin_write_private_file path text)
-  set(staging ${path}.new)
-  file(WRITE ${staging} "${text}")
-  file(CHMOD ${staging} PERMISSIONS OWNER_READ OWNER_WRITE)
-  file(COPY_FILE ${staging} ${path} ONLY_IF_DIFFERENT)
-  file(REMOVE ${staging})
-endfunction()
-
 if(_auth_dev_changed)
   pellokin_write_private_file(${_auth_dev_file}
-    "set(_auth_dev_seed_hex \"${_auth_dev_seed_hex}\")\nset(_auth_dev_secret1_hex \"${_auth_dev_secret1_hex}\")\nset(_auth_dev_secret2_hex \"${_auth_dev_secret2_hex}\")\n")
+    "set(_auth_dev_seed_hex \"${_auth_dev_seed_hex}\")\nset(_auth_dev_secret1_hex \"${_auth_dev_secret1_hex}\")\nset(_auth_dev_secret2_hex \"${_auth_dev_secret2_hex}\")\n"
+    ONLY_IF_CHANGED)
 endif()
 
 set(PELLOKIN_AUTH_SETTINGS_FILE ${CMAKE_CURRENT_BINARY_DIR}/auth-settings.cmake)
 pellokin_write_private_file(${PELLOKIN_AUTH_SETTINGS_FILE}
-  "set(AUTH_SEED_HEX \"${_auth_seed_hex}\")\nset(AUTH_SECRET1_HEX \"${_auth_secret1_hex}\")\nset(AUTH_SECRET2_HEX \"${_auth_secret2_hex}\")\n")
+  "set(AUTH_SEED_HEX \"${_auth_seed_hex}\")\nset(AUTH_SECRET1_HEX \"${_auth_secret1_hex}\")\nset(AUTH_SECRET2_HEX \"${_auth_secret2_hex}\")\n"
+  ONLY_IF_CHANGED)
