@@ -20,8 +20,12 @@
 #include "tests/support/ScriptedUiBackend.h"
 #include "tests/support/ScriptedWebViewBackend.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/UiPump.h"
 
 namespace {
+
+using TestSupport::PumpFor;
+using TestSupport::PumpUntil;
 
 using Outcome = TestSupport::TScriptedWebViewBackend::TLoaderOutcome;
 const std::string kOrigin(Platform::kVirtualOrigin);
@@ -59,17 +63,6 @@ class MainFormWebViewTest : public ::testing::Test {
   }
   TestSupport::TScriptedBrowser& Browser() { return *FWeb->Browsers.back(); }
   bool OverlayShown() const { return !FUi->Live(TestSupport::TScriptedControl::TKind::Panel).empty(); }
-
-  // Handles handed-over work until the condition holds or the time is up.
-  bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 15000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > end) return false;
-      Ui::Application->ProcessMessages();
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-  }
 
   TestSupport::TTempFolder FData;
   TestSupport::TScriptedUi FUi;
@@ -315,7 +308,7 @@ TEST_F(MainFormWebViewTest, NoticeDueAfterTheWindowClosedTouchesNothing) {
   form.reset();
   const size_t lines = Traces().size();
   std::this_thread::sleep_for(std::chrono::milliseconds(1200));
-  PumpUntil([] { return false; }, 300);
+  PumpFor(300);
   EXPECT_EQ(Traces().size(), lines);
 }
 

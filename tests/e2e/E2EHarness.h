@@ -5,8 +5,6 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include <chrono>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -15,22 +13,12 @@
 #include "platform/KnownFolders.h"
 #include "platform/ui/Forms.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/UiPump.h"
 
 namespace E2E {
 
-inline bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 20000) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    Ui::Application->ProcessMessages();
-    g_usleep(2000);
-  }
-  return true;
-}
-
-inline void PumpFor(int milliseconds) {
-  PumpUntil([] { return false; }, milliseconds);
-}
+using TestSupport::PumpFor;
+using TestSupport::PumpUntil;
 
 inline WebKitWebView* FindWebView(GtkWidget* widget) {
   if (WEBKIT_IS_WEB_VIEW(widget)) return WEBKIT_WEB_VIEW(widget);

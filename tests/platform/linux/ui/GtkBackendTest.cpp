@@ -19,23 +19,12 @@
 #include "platform/ui/Timer.h"
 #include "platform/ui/TrayIcon.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/UiPump.h"
 
 namespace {
 
-// Handles events until the condition holds; false after the time-out.
-bool PumpUntil(const std::function<bool()>& condition, int timeoutMs = 15000) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    Ui::Application->ProcessMessages();
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
-}
-
-void PumpFor(int milliseconds) {
-  PumpUntil([] { return false; }, milliseconds);
-}
+using TestSupport::PumpFor;
+using TestSupport::PumpUntil;
 
 bool TrayExpected() {
   const char* noTray = std::getenv("PELLOKIN_NO_TRAY");
