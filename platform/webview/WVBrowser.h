@@ -26,6 +26,8 @@ class TWVBrowser : public Ui::TComponent {
   TWVWebResourceRequestedEvent OnWebResourceRequested;
   TWVWebMessageReceivedEvent OnWebMessageReceived;
   TWVNavigationStartingEvent OnNavigationStarting;
+  TWVProcessFailedEvent OnProcessFailed;
+  TWVNewWindowRequestedEvent OnNewWindowRequested;
 
   // Starts creating the browser inside the native control (a window parent's Handle)
   // with the environment. True when creation has begun; OnAfterCreated or
@@ -38,6 +40,9 @@ class TWVBrowser : public Ui::TComponent {
   bool Navigate(const std::string& url);
   // Submits a script to the top-level document; its result is not reported.
   bool ExecuteScript(const std::string& script);
+  // Runs the script in every top-level document from now on, when the document is
+  // created and before the page's own scripts.
+  bool AddScriptToExecuteOnDocumentCreated(const std::string& script);
   bool PostWebMessageAsString(const std::string& text);
   // Requests whose URL matches the pattern ('*' matches any run of characters) raise
   // OnWebResourceRequested.

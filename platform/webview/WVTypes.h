@@ -66,6 +66,26 @@ struct TWVNavigationStartingArgs {
   bool Cancel = false;
 };
 
+// Which of the browser's processes failed, in the runtime's own terms.
+enum class TWVProcessFailedKind {
+  BrowserProcessExited,       // the whole browser is gone; its controller is dead
+  RenderProcessExited,        // the page's process is gone; the browser lives on
+  RenderProcessUnresponsive,  // the page's process hangs
+  FrameRenderProcessExited,   // a frame's own process is gone; the page lives on
+  Other,                      // a helper process (GPU, network, utility)
+};
+
+struct TWVProcessFailedArgs {
+  TWVProcessFailedKind Kind = TWVProcessFailedKind::Other;
+};
+
+// The page asks for a new window (window.open, a link with a target). Setting Handled
+// without giving a window refuses it: no window opens and the page stays as it is.
+struct TWVNewWindowRequestedArgs {
+  std::string Uri;
+  bool Handled = false;
+};
+
 using TWVNotifyEvent = std::function<void(TWVBrowser& sender)>;
 using TWVInitializationErrorEvent =
     std::function<void(TWVBrowser& sender, TWVResult errorCode, const std::string& errorMessage)>;
@@ -74,3 +94,5 @@ using TWVWebResourceRequestedEvent =
 using TWVWebMessageReceivedEvent =
     std::function<void(TWVBrowser& sender, TWVBrowser& webView, TWVWebMessageReceivedArgs& args)>;
 using TWVNavigationStartingEvent = std::function<void(TWVBrowser& sender, TWVNavigationStartingArgs& args)>;
+using TWVProcessFailedEvent = std::function<void(TWVBrowser& sender, const TWVProcessFailedArgs& args)>;
+using TWVNewWindowRequestedEvent = std::function<void(TWVBrowser& sender, TWVNewWindowRequestedArgs& args)>;

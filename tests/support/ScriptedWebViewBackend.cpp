@@ -71,6 +71,10 @@ class TScriptedBrowserPeer : public IWVBrowserPeer {
     FState.Scripts.push_back(script);
     return FBackend.ScriptSucceeds;
   }
+  bool AddScriptToExecuteOnDocumentCreated(const std::string& script) override {
+    FState.DocumentCreatedScripts.push_back(script);
+    return FBackend.ScriptSucceeds;
+  }
   bool PostWebMessageAsString(const std::string& text) override {
     FState.Posted.push_back(text);
     return true;
@@ -171,6 +175,21 @@ void TScriptedWebViewBackend::PostFromPage(const std::string& json, const std::s
   TWVBrowser& live = Live(*Browsers.at(browser));
   TScriptedMessageArgs args(json, source);
   if (live.OnWebMessageReceived) live.OnWebMessageReceived(live, live, args);
+}
+
+void TScriptedWebViewBackend::RaiseProcessFailed(TWVProcessFailedKind kind, size_t browser) {
+  TWVBrowser& live = Live(*Browsers.at(browser));
+  TWVProcessFailedArgs args;
+  args.Kind = kind;
+  if (live.OnProcessFailed) live.OnProcessFailed(live, args);
+}
+
+TWVNewWindowRequestedArgs TScriptedWebViewBackend::RequestNewWindow(const std::string& uri, size_t browser) {
+  TWVBrowser& live = Live(*Browsers.at(browser));
+  TWVNewWindowRequestedArgs args;
+  args.Uri = uri;
+  if (live.OnNewWindowRequested) live.OnNewWindowRequested(live, args);
+  return args;
 }
 
 TScriptedWebView::TScriptedWebView() {

@@ -38,6 +38,7 @@ struct TScriptedBrowser {
   bool Created = false;  // CoreWebView2 present
   std::vector<std::string> Navigations;
   std::vector<std::string> Scripts;
+  std::vector<std::string> DocumentCreatedScripts;
   std::vector<std::string> Posted;
   std::vector<std::string> Filters;
 };
@@ -107,6 +108,9 @@ class TScriptedWebViewBackend : public IWebViewBackend {
   TWVWebResourceResponseRef Request(const std::string& uri, size_t browser = 0);
   // A page message with its JSON text and the sender's document URL.
   void PostFromPage(const std::string& json, const std::string& source, size_t browser = 0);
+  void RaiseProcessFailed(TWVProcessFailedKind kind, size_t browser = 0);
+  // A request of the page for a new window; returns the arguments as the host left them.
+  TWVNewWindowRequestedArgs RequestNewWindow(const std::string& uri, size_t browser = 0);
 
   // ---- IWebViewBackend
   std::unique_ptr<IWVLoaderPeer> CreateLoaderPeer(TWVLoader& loader) override;

@@ -203,6 +203,13 @@ bool TWebKitBrowserPeer::ExecuteScript(const std::string& script) {
   return true;
 }
 
+// A user script at document start in the top frame, in the page's own world.
+bool TWebKitBrowserPeer::AddScriptToExecuteOnDocumentCreated(const std::string& script) {
+  if (!CoreWebView2()) return false;
+  AddUserScript(FContentManager.Get(), script.c_str(), nullptr);
+  return true;
+}
+
 bool TWebKitBrowserPeer::PostWebMessageAsString(const std::string& text) {
   if (!CoreWebView2()) return false;
   return ExecuteScript("window.chrome && window.chrome.webview && window.chrome.webview.__pellokinDeliver(" +

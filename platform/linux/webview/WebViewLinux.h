@@ -66,6 +66,7 @@ class TWebKitBrowserPeer final : public IWVBrowserPeer {
   bool CoreWebView2() override { return FCreated && FView; }
   bool Navigate(const std::string& url) override;
   bool ExecuteScript(const std::string& script) override;
+  bool AddScriptToExecuteOnDocumentCreated(const std::string& script) override;
   bool PostWebMessageAsString(const std::string& text) override;
   bool AddWebResourceRequestedFilter(const std::string& pattern, TWVWebResourceContext context) override;
 
