@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <regex>
@@ -59,29 +60,55 @@ struct TInterface {
   std::vector<TMethod> Methods;
 };
 
+// The header's statements (text up to each ';'), blanks collapsed. Regular expressions
+// then work on one short statement at a time (a long match overflows the stack of a
+// recursive matcher).
+std::vector<std::string> Statements(const std::string& header) {
+  std::vector<std::string> statements;
+  std::string current;
+  std::istringstream lines(header);
+  for (std::string line; std::getline(lines, line);) {
+    if (const size_t comment = line.find("//"); comment != std::string::npos) line.erase(comment);
+    if (line.rfind("#", 0) == 0) continue;
+    for (char c : line + " ") {
+      current += c;
+      if (c == ';' || c == '{' || (c == ')' && current.find("__CRT_UUID_DECL") != std::string::npos &&
+                                   std::count(current.begin(), current.end(), '(') ==
+                                       std::count(current.begin(), current.end(), ')'))) {
+        statements.push_back(Collapse(current));
+        current.clear();
+      }
+    }
+  }
+  return statements;
+}
+
 std::map<std::string, TInterface> DeclaredInterfaces(const std::string& header) {
   std::map<std::string, TInterface> interfaces;
-  const std::regex block(R"(struct (\w+) : (\w+) \{([^}]*)\};)");
-  const std::regex method(R"(virtual (\w+) STDMETHODCALLTYPE (\w+)\(([^)]*)\) = 0;)");
-  for (auto it = std::sregex_iterator(header.begin(), header.end(), block); it != std::sregex_iterator(); ++it) {
-    TInterface& declared = interfaces[(*it)[1].str()];
-    declared.Base = (*it)[2].str();
-    const std::string body = Collapse((*it)[3].str());
-    for (auto m = std::sregex_iterator(body.begin(), body.end(), method); m != std::sregex_iterator(); ++m)
-      declared.Methods.push_back({(*m)[2].str(), (*m)[1].str(), SplitParameters((*m)[3].str())});
-  }
-  const std::regex uuid(R"(__CRT_UUID_DECL\((\w+), 0x(\w+), 0x(\w+), 0x(\w+), ((?:0x\w+, ){7}0x\w+)\))");
+  const std::regex opening(R"(^struct (\w+) : (\w+) \{$)");
+  const std::regex method(R"(^virtual (\w+) STDMETHODCALLTYPE (\w+)\(([^)]*)\) = 0;$)");
+  const std::regex uuid(R"(^__CRT_UUID_DECL\((\w+), 0x(\w+), 0x(\w+), 0x(\w+), (.*)\)$)");
   const std::regex hexByte(R"(0x(\w+))");
-  const std::string flat = Collapse(header);
-  for (auto it = std::sregex_iterator(flat.begin(), flat.end(), uuid); it != std::sregex_iterator(); ++it) {
-    std::string tail;
-    const std::string bytes = (*it)[5].str();
-    for (auto b = std::sregex_iterator(bytes.begin(), bytes.end(), hexByte); b != std::sregex_iterator(); ++b) {
-      std::string byte = (*b)[1].str();
-      tail += std::string(2 - byte.size(), '0') + byte;
-      if (tail.size() == 4) tail += '-';
+  TInterface* open = nullptr;
+  for (const std::string& statement : Statements(header)) {
+    std::smatch match;
+    if (std::regex_match(statement, match, opening)) {
+      open = &interfaces[match[1].str()];
+      open->Base = match[2].str();
+    } else if (open && std::regex_match(statement, match, method)) {
+      open->Methods.push_back({match[2].str(), match[1].str(), SplitParameters(match[3].str())});
+    } else if (statement.rfind("};", 0) == 0) {
+      open = nullptr;
+    } else if (std::regex_match(statement, match, uuid)) {
+      std::string tail;
+      const std::string bytes = match[5].str();
+      for (auto b = std::sregex_iterator(bytes.begin(), bytes.end(), hexByte); b != std::sregex_iterator(); ++b) {
+        std::string byte = (*b)[1].str();
+        tail += std::string(2 - byte.size(), '0') + byte;
+        if (tail.size() == 4) tail += '-';
+      }
+      interfaces[match[1].str()].Iid = match[2].str() + "-" + match[3].str() + "-" + match[4].str() + "-" + tail;
     }
-    interfaces[(*it)[1].str()].Iid = (*it)[2].str() + "-" + (*it)[3].str() + "-" + (*it)[4].str() + "-" + tail;
   }
   return interfaces;
 }
@@ -131,15 +158,18 @@ TEST_F(WebView2Abi, EveryDeclaredInterfaceMatchesTheRuntime) {
 }
 
 TEST_F(WebView2Abi, DeclaredEnumValuesMatchTheRuntime) {
-  const std::regex value(R"((COREWEBVIEW2_\w+) = (\d+),)");
+  const std::regex value(R"(^ *(COREWEBVIEW2_\w+) = (\d+),$)");
   int checked = 0;
-  for (auto it = std::sregex_iterator(FHeader.begin(), FHeader.end(), value); it != std::sregex_iterator(); ++it) {
-    const std::string name = (*it)[1].str();
+  std::istringstream lines(FHeader);
+  for (std::string line; std::getline(lines, line);) {
+    std::smatch it;
+    if (!std::regex_match(line, it, value)) continue;
+    const std::string name = it[1].str();
     bool found = false;
     for (const auto& group : FAbi["enums"].GetObject())
       if (group.value.HasMember(name.c_str())) {
         found = true;
-        EXPECT_EQ(group.value[name.c_str()].GetInt(), std::stoi((*it)[2].str())) << name;
+        EXPECT_EQ(group.value[name.c_str()].GetInt(), std::stoi(it[2].str())) << name;
       }
     EXPECT_TRUE(found) << name;
     ++checked;
@@ -148,10 +178,15 @@ TEST_F(WebView2Abi, DeclaredEnumValuesMatchTheRuntime) {
 }
 
 TEST_F(WebView2Abi, LoaderExportTakesTheRuntimeParameters) {
-  const std::regex entry(R"(using TCreateCoreWebView2EnvironmentWithOptions = HRESULT\(STDAPICALLTYPE\*\)\(([^)]*)\);)");
+  const std::regex entry(R"(^using TCreateCoreWebView2EnvironmentWithOptions = HRESULT\(STDAPICALLTYPE\*\)\(([^)]*)\);$)");
   std::smatch match;
-  const std::string flat = Collapse(FHeader);
-  ASSERT_TRUE(std::regex_search(flat, match, entry));
+  bool found = false;
+  for (const std::string& statement : Statements(FHeader))
+    if (std::regex_match(statement, match, entry)) {
+      found = true;
+      break;
+    }
+  ASSERT_TRUE(found);
   std::vector<std::string> expected;
   for (const auto& parameter : FAbi["exports"]["CreateCoreWebView2EnvironmentWithOptions"]["params"].GetArray())
     expected.push_back(ParameterType(parameter.GetString()));
