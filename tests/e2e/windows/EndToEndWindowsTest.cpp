@@ -183,15 +183,16 @@ TEST_F(EndToEndWindows, WithoutARuntimeTheProgramStaysUpAndSaysSoInItsLanguage) 
   // The trace is in Chinese, which the debug channel carries only where that is the
   // ANSI code page; its English detail always arrives.
   bool traced = false;
-  for (const std::string& line : run.Trace()) traced = traced || line.find("Loader") != std::string::npos &&
-                                                                    line.find(error) != std::string::npos;
+  for (const std::string& line : run.Trace())
+    traced = traced || (line.find("Loader") != std::string::npos && line.find(error) != std::string::npos);
   EXPECT_TRUE(traced) << run.RecordDump();
-  if (std::wstring(language) == L"zh-CN")
+  if (std::wstring(language) == L"zh-CN") {
     EXPECT_TRUE(run.WaitFor([&] {
       for (const std::string& line : run.Trace())
         if (line.find("WebView 初始化：Loader 初始化失败：" + error) != std::string::npos) return true;
       return false;
     }, 10000)) << run.RecordDump();
+  }
   PostMessageW(box, WM_COMMAND, IDOK, 0);
   ASSERT_TRUE(run.WaitFor([&] { return run.FindMessageBox() == nullptr; }));
   EXPECT_TRUE(run.Running());
