@@ -47,11 +47,19 @@ class EndToEndWindows : public ::testing::Test {
   void TearDown() override { UnregisterRuntime(); }
 };
 
-// The replies that the page received, by request id.
+// The reply that the page received to its message with the request id (posted as an
+// object or as a string): the next reply after that message.
 std::string ReplyTo(const TProgramRun& run, const std::string& requestId) {
-  for (const auto& line : run.Record())
-    if (line.Text.rfind("reply ", 0) == 0 && line.Text.find("\"requestId\":\"" + requestId + "\"") != std::string::npos)
-      return line.Text.substr(6);
+  const auto lines = run.Record();
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string& text = lines[i].Text;
+    if (text.rfind("post ", 0) != 0 || (text.find("\"requestId\":\"" + requestId + "\"") == std::string::npos &&
+                                        text.find("\\\"requestId\\\":\\\"" + requestId + "\\\"") == std::string::npos))
+      continue;
+    for (size_t j = i + 1; j < lines.size() && lines[j].Text.rfind("post ", 0) != 0; ++j)
+      if (lines[j].Text.rfind("reply ", 0) == 0) return lines[j].Text.substr(6);
+    return {};
+  }
   return {};
 }
 
@@ -112,7 +120,7 @@ TEST_F(EndToEndWindows, InstalledRuntimeServesTheFrontEndAnswersTheBridgeAndRefu
     EXPECT_NE(reply.find("\"ok\":true"), std::string::npos) << reply << "\n" << run.RecordDump();
   }
   EXPECT_NE(ReplyTo(run, "r6").find("\"fileName\":\"A1_D7_"), std::string::npos) << ReplyTo(run, "r6");
-  EXPECT_NE(ReplyTo(run, "r7").find("\"photoData\":\"data:image/jpeg;base64,iVBORw0KGgo=\""), std::string::npos);
+  EXPECT_NE(ReplyTo(run, "r7").find("\"photoData\":\"data:image\\/jpeg;base64,iVBORw0KGgo=\""), std::string::npos);
 
   // A message of another document is dropped; navigations off the origin are refused;
   // the page still answers afterwards.
@@ -180,12 +188,15 @@ TEST_F(EndToEndWindows, WithoutARuntimeTheProgramStaysUpAndSaysSoInItsLanguage) 
   const std::string error = "WebView2 Runtime is not installed: ";
   const std::string expected = TranslateUiText(Platform::WideToUtf8(language), "err.loader_init") + error;
   EXPECT_EQ(TProgramRun::MessageBoxText(box).rfind(expected, 0), 0u) << TProgramRun::MessageBoxText(box);
-  // The trace is in Chinese, which the debug channel carries only where that is the
-  // ANSI code page; its English detail always arrives.
-  bool traced = false;
-  for (const std::string& line : run.Trace())
-    traced = traced || (line.find("Loader") != std::string::npos && line.find(error) != std::string::npos);
-  EXPECT_TRUE(traced) << run.RecordDump();
+  PostMessageW(box, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(run.WaitFor([&] { return run.FindMessageBox() == nullptr; }));
+  // After the box, the trace. It is in Chinese, which the debug channel carries only
+  // where that is the ANSI code page; its English detail always arrives.
+  EXPECT_TRUE(run.WaitFor([&] {
+    for (const std::string& line : run.Trace())
+      if (line.find("Loader") != std::string::npos && line.find(error) != std::string::npos) return true;
+    return false;
+  })) << run.RecordDump();
   if (std::wstring(language) == L"zh-CN") {
     EXPECT_TRUE(run.WaitFor([&] {
       for (const std::string& line : run.Trace())
@@ -193,10 +204,21 @@ TEST_F(EndToEndWindows, WithoutARuntimeTheProgramStaysUpAndSaysSoInItsLanguage) 
       return false;
     }, 10000)) << run.RecordDump();
   }
-  PostMessageW(box, WM_COMMAND, IDOK, 0);
-  ASSERT_TRUE(run.WaitFor([&] { return run.FindMessageBox() == nullptr; }));
   EXPECT_TRUE(run.Running());
   EXPECT_FALSE(run.RecordedPrefix("environment-requested"));
+
+  // The next time the window is shown (minimised to the tray, then restored), the
+  // program tries again and says so again.
+  HWND window = run.MainWindow();
+  ASSERT_NE(window, nullptr);
+  PostMessageW(window, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  ASSERT_TRUE(run.WaitFor([&] { return !IsWindowVisible(window); }));
+  ASSERT_TRUE(run.DoubleClickTrayIcon());
+  ASSERT_TRUE(run.WaitFor([&] { return (box = run.FindMessageBox()) != nullptr || !run.Running(); }));
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(TProgramRun::MessageBoxText(box).rfind(expected, 0), 0u) << TProgramRun::MessageBoxText(box);
+  PostMessageW(box, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(run.WaitFor([&] { return run.FindMessageBox() == nullptr && IsWindowVisible(window); }));
   EXPECT_EQ(run.Close(), 0);
 }
 

@@ -54,7 +54,12 @@ BOOL CALLBACK CollectStaticText(HWND window, LPARAM data) {
 
 }  // namespace
 
-TProgramRun::TProgramRun() = default;
+// One monitor for the whole test program: the debug channel's objects are named, and
+// writers keep finding the same ones.
+TProgramRun::TProgramRun() : FMonitor([]() -> TDebugMonitor& {
+  static TDebugMonitor monitor;
+  return monitor;
+}()) {}
 
 TProgramRun::~TProgramRun() {
   if (FProcess.hProcess) {
@@ -169,6 +174,17 @@ std::string TProgramRun::MessageBoxText(HWND box) {
   std::string text;
   EnumChildWindows(box, CollectStaticText, reinterpret_cast<LPARAM>(&text));
   return text;
+}
+
+bool TProgramRun::DoubleClickTrayIcon() const {
+  // The window layer's tray window and its callback message (WM_APP + 0x100, icon 1).
+  for (HWND window = FindWindowExW(nullptr, nullptr, L"PellokinTrayIcon", nullptr); window != nullptr;
+       window = FindWindowExW(nullptr, window, L"PellokinTrayIcon", nullptr)) {
+    DWORD processId = 0;
+    GetWindowThreadProcessId(window, &processId);
+    if (processId == ProcessId()) return PostMessageW(window, WM_APP + 0x100, 1, WM_LBUTTONDBLCLK) != FALSE;
+  }
+  return false;
 }
 
 int TProgramRun::Close() {

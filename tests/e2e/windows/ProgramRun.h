@@ -57,13 +57,16 @@ class TProgramRun {
   HWND FindMessageBox() const;
   static std::string MessageBoxText(HWND box);
 
+  // What the shell sends the program's tray icon on a double-click.
+  bool DoubleClickTrayIcon() const;
+
   // Closes the main window with WM_CLOSE and waits for the end: the exit status, or -1
   // when the program did not end.
   int Close();
 
  private:
   TTempFolder FFolder;
-  TDebugMonitor FMonitor;
+  TDebugMonitor& FMonitor;
   PROCESS_INFORMATION FProcess{};
   uint64_t FStartTick = 0;
 };

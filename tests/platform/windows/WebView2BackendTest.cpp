@@ -255,11 +255,9 @@ TEST_F(WebView2Browser, ControllerFillsTheWindowParentAndFollowsIt) {
   GetClientRect(FWindow, &area);
   EXPECT_TRUE(FRecord.Has("bounds 0 0 " + std::to_string(area.right) + " " + std::to_string(area.bottom)))
       << FRecord.Dump();
-  SetWindowPos(FWindow, nullptr, 0, 0, 500, 400, SWP_NOZORDER | SWP_NOMOVE);
-  FParent->UpdateSize();
-  GetClientRect(FWindow, &area);
-  EXPECT_TRUE(FRecord.Has("bounds 0 0 " + std::to_string(area.right) + " " + std::to_string(area.bottom)))
-      << FRecord.Dump();
+  // The window layer lays the window parent out; the controller follows its size.
+  SetWindowPos(static_cast<HWND>(FParent->Handle()), nullptr, 0, 0, 500, 400, SWP_NOZORDER | SWP_NOMOVE);
+  EXPECT_TRUE(FRecord.Has("bounds 0 0 500 400")) << FRecord.Dump();
   FParent->SetVisible(false);
   EXPECT_TRUE(FRecord.Has("visible 0"));
   SetWindowPos(FWindow, nullptr, 30, 40, 0, 0, SWP_NOZORDER | SWP_NOSIZE);
