@@ -132,10 +132,19 @@ TEST_F(WebView2Loader, MissingRuntimeIsAnInitializationErrorThatSaysWhatWasLooke
   };
   const std::string empty = FData.Join("EmptyRuntime");
   CreateDirectoryW(Platform::Utf8ToWide(empty).c_str(), nullptr);
+  // A runtime folder whose DLL lacks the runtime's export (the loader DLL in its place).
+  const std::string wrong = FData.Join("WrongRuntime");
+  const std::string wrongDll = wrong + "\\EBWebView\\x64\\EmbeddedBrowserWebView.dll";
+  for (const std::string& folder : {wrong, wrong + "\\EBWebView", wrong + "\\EBWebView\\x64"})
+    CreateDirectoryW(Platform::Utf8ToWide(folder).c_str(), nullptr);
+  ASSERT_TRUE(CopyFileW(Platform::Utf8ToWide(PELLOKIN_STANDIN_LOADER_DLL).c_str(), Platform::Utf8ToWide(wrongDll).c_str(),
+                        FALSE));
   const TCase cases[] = {
       {"no registry value", L"", "WebView2 Runtime is not installed: no WebView2Loader.dll beside the program"},
       {"folder without the DLL", Platform::Utf8ToWide(empty),
        "WebView2 Runtime is not installed: " + empty + "\\EBWebView\\x64\\EmbeddedBrowserWebView.dll is missing."},
+      {"DLL without the export", Platform::Utf8ToWide(wrong),
+       "WebView2 Runtime is not usable: " + wrongDll + " does not export CreateWebViewEnvironmentWithOptionsInternal."},
   };
   for (const TCase& item : cases) {
     SCOPED_TRACE(item.Name);
