@@ -80,12 +80,20 @@ std::string UriOf(TCoTaskString& text) { return text.Get() ? text.Utf8() : std::
 class TWebView2BrowserPeer final : public IWVBrowserPeer {
  public:
   explicit TWebView2BrowserPeer(TWVBrowser& owner) : FOwner(owner) {}
-  ~TWebView2BrowserPeer() override { Close(); }
+  ~TWebView2BrowserPeer() override {
+    FAlive.reset();
+    Close();
+  }
 
   bool CreateBrowser(void* parentHandle, TWVEnvironment* environment) override {
     auto* windowsEnvironment = dynamic_cast<TWebView2Environment*>(environment);
     HWND parent = static_cast<HWND>(parentHandle);
-    if (FCreating || FController || windowsEnvironment == nullptr || !IsWindow(parent)) return false;
+    if (windowsEnvironment == nullptr || !IsWindow(parent)) return false;
+    // A controller whose browser process has gone is dead: it is closed, and the
+    // browser may be created again (from a new environment).
+    if (FController && FBrowserExited) Close();
+    if (FCreating || FController) return false;
+    FBrowserExited = false;
     FEnvironment = windowsEnvironment->shared_from_this();
     std::weak_ptr<TWebView2BrowserPeer*> alive = FAlive;
     auto handler = TControllerCompletedHandler::Make([alive](HRESULT result, ICoreWebView2Controller* controller) {
@@ -221,6 +229,7 @@ class TWebView2BrowserPeer final : public IWVBrowserPeer {
           TWVBrowser& owner = (*self)->FOwner;
           COREWEBVIEW2_PROCESS_FAILED_KIND kind = COREWEBVIEW2_PROCESS_FAILED_KIND_UNKNOWN_PROCESS_EXITED;
           args->get_ProcessFailedKind(&kind);
+          if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED) (*self)->FBrowserExited = true;
           if (owner.OnProcessFailed) owner.OnProcessFailed(owner, TWVProcessFailedArgs{KindOf(kind)});
           return S_OK;
         });
@@ -241,7 +250,6 @@ class TWebView2BrowserPeer final : public IWVBrowserPeer {
   }
 
   void Close() {
-    FAlive.reset();
     if (FRoot) RemoveWindowSubclass(FRoot, &TWebView2BrowserPeer::RootWindowProc, reinterpret_cast<UINT_PTR>(this));
     FRoot = nullptr;
     auto& browsers = BrowsersByWindow();
@@ -272,6 +280,7 @@ class TWebView2BrowserPeer final : public IWVBrowserPeer {
   HWND FParent = nullptr;
   HWND FRoot = nullptr;
   bool FCreating = false;
+  bool FBrowserExited = false;
   ComPtr<ICoreWebView2Controller> FController;
   ComPtr<ICoreWebView2> FCore;
   std::vector<TSubscription> FSubscriptions;

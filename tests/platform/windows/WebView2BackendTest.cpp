@@ -345,6 +345,18 @@ TEST_F(WebView2Browser, ProcessFailuresArriveWithTheirKind) {
                            TWVProcessFailedKind::RenderProcessExited, TWVProcessFailedKind::FrameRenderProcessExited,
                            TWVProcessFailedKind::Other, TWVProcessFailedKind::BrowserProcessExited}));
   EXPECT_FALSE(FBrowser->Navigate(kOrigin)) << "calls on a dead browser fail";
+
+  // The browser comes back from a new environment; the dead controller is closed first.
+  TWVLoader fresh(nullptr);
+  ASSERT_TRUE(fresh.StartWebView2());
+  ASSERT_TRUE(PumpUntil([&] { return fresh.Initialized(); }));
+  FCreated = false;
+  ASSERT_TRUE(FBrowser->CreateBrowser(FParent->Handle(), fresh.Environment()));
+  EXPECT_TRUE(FRecord.Has("controller-close handlers-left=0")) << FRecord.Dump();
+  ASSERT_TRUE(PumpUntil([&] { return FCreated; }));
+  ASSERT_TRUE(FBrowser->AddWebResourceRequestedFilter(std::string(kOrigin) + "*", TWVWebResourceContext::All));
+  EXPECT_TRUE(FBrowser->Navigate(std::string(kOrigin) + "again.html"));
+  EXPECT_TRUE(PumpUntil([&] { return FRecord.Has("document " + std::string(kOrigin) + "again.html status=200"); }));
 }
 
 TEST_F(WebView2Browser, EventsAreRemovedBeforeTheControllerCloses) {
