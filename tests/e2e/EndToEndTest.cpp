@@ -4,13 +4,12 @@
 // the refusal of new windows.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 
 #include "bridge/UJson.h"
 #include "platform/FileSystem.h"
 #include "platform/VirtualOrigin.h"
 #include "tests/e2e/E2EHarness.h"
-#include "tests/platform/linux/PrivateBus.h"
+#include "tests/platform/linux/PrivateBusMain.h"
 
 namespace {
 
@@ -181,15 +180,6 @@ TEST_F(EndToEnd, NewWindowsAreRefusedAndThePageStaysAsItIs) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  // The private bus stands in for the system bus before anything connects to it.
-  TestSupport::TPrivateBus bus;
-  if (bus.Address().empty()) {
-    std::fprintf(stderr, "dbus-daemon did not start\n");
-    return 1;
-  }
-  gBus = &bus;
-  setenv("DBUS_SYSTEM_BUS_ADDRESS", bus.Address().c_str(), 1);
-  Ui::Application->Initialize();
-  return RUN_ALL_TESTS();
+  // The private bus stands in for the system bus.
+  return TestSupport::RunTestsOnPrivateBus(argc, argv, "DBUS_SYSTEM_BUS_ADDRESS", gBus);
 }

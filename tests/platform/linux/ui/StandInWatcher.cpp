@@ -2,6 +2,8 @@
 
 #include <future>
 
+#include "tests/platform/linux/PrivateBus.h"
+
 namespace TestSupport {
 
 namespace {
@@ -28,11 +30,7 @@ TStandInWatcher::TStandInWatcher(const std::string& address, bool hostRegistered
   FThread = std::thread([this, address, &started] {
     g_main_context_push_thread_default(FContext);
     GError* error = nullptr;
-    GDBusConnection* bus = g_dbus_connection_new_for_address_sync(
-        address.c_str(),
-        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-        nullptr, nullptr, &error);
+    GDBusConnection* bus = ConnectToBus(address, &error);
     GDBusNodeInfo* node = bus ? g_dbus_node_info_new_for_xml(kWatcherXml, &error) : nullptr;
     guint object = 0;
     if (node) {

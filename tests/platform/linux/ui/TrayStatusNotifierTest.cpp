@@ -5,8 +5,6 @@
 #include <gtk/gtk.h>
 #include <gtk/gtkx.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -15,7 +13,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/TrayIcon.h"
-#include "tests/platform/linux/PrivateBus.h"
+#include "tests/platform/linux/PrivateBusMain.h"
 #include "tests/platform/linux/ui/StandInWatcher.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/UiPump.h"
@@ -57,11 +55,7 @@ bool XEmbedIconShown() {
 class StatusNotifierTray : public ::testing::Test {
  protected:
   StatusNotifierTray()
-      : FBus(Platform::TGRef<GDBusConnection>::Take(g_dbus_connection_new_for_address_sync(
-            gBus->Address().c_str(),
-            static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                              G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-            nullptr, nullptr, nullptr))) {}
+      : FBus(Platform::TGRef<GDBusConnection>::Take(TestSupport::ConnectToBus(gBus->Address()))) {}
   ~StatusNotifierTray() override { g_dbus_connection_close_sync(FBus.Get(), nullptr, nullptr); }
 
   // Calls the item as a panel does. The item answers on this thread's loop, so the
@@ -205,15 +199,6 @@ TEST_F(StatusNotifierTray, WithoutAHostTheIconIsAnX11TrayIcon) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  // The private bus stands in for the session bus before anything connects to it.
-  TestSupport::TPrivateBus bus;
-  if (bus.Address().empty()) {
-    std::fprintf(stderr, "dbus-daemon did not start\n");
-    return 1;
-  }
-  gBus = &bus;
-  setenv("DBUS_SESSION_BUS_ADDRESS", bus.Address().c_str(), 1);
-  Ui::Application->Initialize();
-  return RUN_ALL_TESTS();
+  // The private bus stands in for the session bus.
+  return TestSupport::RunTestsOnPrivateBus(argc, argv, "DBUS_SESSION_BUS_ADDRESS", gBus);
 }
