@@ -54,6 +54,11 @@ bool LoadByPath(const std::wstring& path, TRuntimeEntry& entry, std::string& err
     error = "WebView2 Runtime cannot be loaded: " + WideToUtf8(path) + " (" + SystemErrorMessage(GetLastError()) + ")";
     return false;
   }
+  // Once loaded, the runtime stays for the life of the process: its windows and
+  // threads may outlive any one environment, and a later environment (after a lost
+  // browser process) finds it as it was.
+  HMODULE pinned = nullptr;
+  GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_PIN, path.c_str(), &pinned);
   entry.Module = std::make_shared<TModule>(module);
   entry.DllPath = path;
   return true;

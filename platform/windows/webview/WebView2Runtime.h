@@ -11,7 +11,8 @@
 
 namespace Platform {
 
-// A loaded DLL, freed when the last holder goes.
+// A loaded DLL, released when the last holder goes (the runtime's own DLL is pinned
+// for the life of the process all the same).
 class TModule {
  public:
   explicit TModule(HMODULE handle) : FHandle(handle) {}

@@ -141,8 +141,8 @@ TEST_F(EndToEndWindows, InstalledRuntimeServesTheFrontEndAnswersTheBridgeAndRefu
     if (line.find("Loader 就绪") != std::string::npos) std::printf("[measure] %s\n", line.c_str());
 
   // The resume notice reaches the page about a second after the wake-up.
-  HWND window = run.MainWindow();
-  ASSERT_NE(window, nullptr);
+  HWND window = nullptr;
+  ASSERT_TRUE(run.WaitFor([&] { return (window = run.MainWindow()) != nullptr; }));
   const uint64_t sent = GetTickCount64();
   PostMessageW(window, WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, 0);
   const std::string dispatch = "window.dispatchEvent(new CustomEvent(\"pcSystemResume\"))";
@@ -173,6 +173,35 @@ TEST_F(EndToEndWindows, LoaderDllBesideTheProgramIsUsedFirst) {
                                  run.Folder() + "\\WebView2Loader.dll folder="))
       << run.RecordDump();
   EXPECT_NE(ReplyTo(run, "short"), "");
+  EXPECT_EQ(run.Close(), 0);
+}
+
+TEST_F(EndToEndWindows, PageComesBackAfterItsProcessOrTheBrowserProcessDiesAndNoNewWindowOpens) {
+  RegisterRuntime(HKEY_CURRENT_USER);
+  TProgramRun run;
+  ASSERT_TRUE(run.Start("recovery.page"));
+  ASSERT_TRUE(run.WaitFor([&] { return run.Recorded("script-done") || !run.Running(); })) << run.RecordDump();
+  for (const char* id : {"before", "after-render", "after-browser", "after-popup"})
+    EXPECT_NE(ReplyTo(run, id), "") << id << "\n" << run.RecordDump();
+
+  // The page's process: the entry page is loaded again in the same browser.
+  EXPECT_TRUE(run.Traced("WebView 恢复：页面进程已失效，显示加载遮罩并重新加载入口页。")) << run.RecordDump();
+  // The browser process: the dead controller is closed (its events removed first) and
+  // a new browser comes from a new environment.
+  EXPECT_TRUE(run.Traced("WebView 恢复：浏览器进程已退出，关闭失效的控制器并从新的环境重新创建浏览器。"));
+  int environments = 0, documents = 0, listeners = 0;
+  for (const auto& line : run.Record()) {
+    environments += line.Text.rfind("environment-created", 0) == 0;
+    documents += line.Text.rfind("document " + kOrigin + " status=200", 0) == 0;
+    listeners += line.Text.rfind("document-script-ran ", 0) == 0 &&
+                 line.Text.find("__pcSystemResumeListen") != std::string::npos;  // as far as recorded
+  }
+  EXPECT_EQ(environments, 2);
+  EXPECT_EQ(documents, 3);
+  EXPECT_EQ(listeners, 3) << "the resume listener is in every document";
+  EXPECT_TRUE(run.Recorded("controller-close handlers-left=0"));
+
+  EXPECT_TRUE(run.Recorded("new-window-refused " + kOrigin + "popup")) << run.RecordDump();
   EXPECT_EQ(run.Close(), 0);
 }
 
@@ -209,8 +238,9 @@ TEST_F(EndToEndWindows, WithoutARuntimeTheProgramStaysUpAndSaysSoInItsLanguage) 
 
   // The next time the window is shown (minimised to the tray, then restored), the
   // program tries again and says so again.
-  HWND window = run.MainWindow();
-  ASSERT_NE(window, nullptr);
+  // The first box comes before the window reaches the screen.
+  HWND window = nullptr;
+  ASSERT_TRUE(run.WaitFor([&] { return (window = run.MainWindow()) != nullptr; }));
   PostMessageW(window, WM_SYSCOMMAND, SC_MINIMIZE, 0);
   ASSERT_TRUE(run.WaitFor([&] { return !IsWindowVisible(window); }));
   ASSERT_TRUE(run.DoubleClickTrayIcon());

@@ -188,8 +188,8 @@ bool TProgramRun::DoubleClickTrayIcon() const {
 }
 
 int TProgramRun::Close() {
-  HWND window = MainWindow();
-  if (window == nullptr) return -1;
+  HWND window = nullptr;
+  if (!WaitFor([&] { return (window = MainWindow()) != nullptr; })) return -1;
   PostMessageW(window, WM_CLOSE, 0, 0);
   if (WaitForSingleObject(FProcess.hProcess, 120000) != WAIT_OBJECT_0) return -1;
   DWORD status = 0;

@@ -236,7 +236,8 @@ class WebView2Browser : public ::testing::Test {
 
   void Step(const std::string& line) {
     using TStep = void(__cdecl*)(const char*);
-    HMODULE runtime = GetModuleHandleW(L"EmbeddedBrowserWebView.dll");
+    const std::string dll = std::string(PELLOKIN_STANDIN_RUNTIME_FOLDER) + "\\EBWebView\\x64\\EmbeddedBrowserWebView.dll";
+    HMODULE runtime = GetModuleHandleW(Platform::Utf8ToWide(dll).c_str());
     ASSERT_NE(runtime, nullptr);
     auto step = reinterpret_cast<TStep>(reinterpret_cast<void*>(GetProcAddress(runtime, "PellokinStandInStep")));
     ASSERT_NE(step, nullptr);

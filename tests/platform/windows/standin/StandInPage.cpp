@@ -8,7 +8,7 @@
 //   new-window <url>            the page asks for a new window
 //   fail <kind>                 a browser process fails (the runtime's kind number)
 //   sleep <ms>                  waits
-//   wait-document               waits until another document has loaded
+//   wait-document               waits until a document has loaded since the step before
 //   wait-replies <n>            waits until the host has posted n replies in all
 //   record <text>               writes a marker into the record
 #include <fstream>
@@ -92,8 +92,10 @@ class TPlayer {
       return false;
     }
     if (step.Verb == "wait-document") {
+      // A document that the step before brought about counts, even if it came first.
+      if (FDocuments > FDocumentsBeforeStep) return true;
       FWaitingForDocument = true;
-      FDocumentsAtWait = FDocuments;
+      FDocumentsAtWait = FDocumentsBeforeStep;
       return false;
     }
     if (step.Verb == "wait-replies") {
@@ -106,6 +108,7 @@ class TPlayer {
       Record("marker " + step.Rest);
       return true;
     }
+    FDocumentsBeforeStep = FDocuments;
     PlayOne(step);
     // Each step is its own turn of the message loop, as page events are.
     Post([this] { Run(); });
@@ -148,6 +151,7 @@ class TPlayer {
   int FReplies = 0;
   bool FWaitingForDocument = false;
   int FDocumentsAtWait = 0;
+  int FDocumentsBeforeStep = 0;
   int FWaitingForReplies = 0;
 };
 
