@@ -166,10 +166,11 @@ TEST_F(WebView2Abi, DeclaredEnumValuesMatchTheRuntime) {
     if (!std::regex_match(line, it, value)) continue;
     const std::string name = it[1].str();
     bool found = false;
-    for (const auto& group : FAbi["enums"].GetObject())
-      if (group.value.HasMember(name.c_str())) {
+    const rapidjson::Value& enums = FAbi["enums"];
+    for (auto group = enums.MemberBegin(); group != enums.MemberEnd(); ++group)
+      if (group->value.HasMember(name.c_str())) {
         found = true;
-        EXPECT_EQ(group.value[name.c_str()].GetInt(), std::stoi(it[2].str())) << name;
+        EXPECT_EQ(group->value[name.c_str()].GetInt(), std::stoi(it[2].str())) << name;
       }
     EXPECT_TRUE(found) << name;
     ++checked;
