@@ -182,7 +182,8 @@ TEST_F(WebView2Abi, LoaderExportTakesTheRuntimeParameters) {
   const std::regex entry(R"(^using TCreateCoreWebView2EnvironmentWithOptions = HRESULT\(STDAPICALLTYPE\*\)\(([^)]*)\);$)");
   std::smatch match;
   bool found = false;
-  for (const std::string& statement : Statements(FHeader))
+  const std::vector<std::string> statements = Statements(FHeader);  // the match points into them
+  for (const std::string& statement : statements)
     if (std::regex_match(statement, match, entry)) {
       found = true;
       break;
