@@ -9,6 +9,7 @@
 #include "common/Base64.h"
 #include "common/DateFormat.h"
 #include "common/TextUtil.h"
+#include "common/Utf8.h"
 #include "platform/Clock.h"
 #include "platform/DebugOutput.h"
 #include "platform/FileSystem.h"
@@ -75,6 +76,10 @@ class TEntryGuard {
   bool FResolved = false;
 };
 
+// A photo of the store: a picture by its extension, with a name that replies can carry
+// (a name that is not UTF-8 would make the page's reply vanish).
+bool IsStorePhotoName(const std::string& name) { return IsImageFile(name) && IsValidUtf8(name); }
+
 bool ContainsDevice(std::string_view name, const std::string& deviceNeedle) {
   return deviceNeedle.empty() || name.find(deviceNeedle) != std::string_view::npos;
 }
@@ -136,7 +141,7 @@ std::string FindAlarmPhoto(const std::string& alarmId, const std::string& device
   const std::string needle = DeviceNeedle(deviceId);
   TEntryGuard guard(folder);
   for (const Platform::TFolderEntry& entry : Platform::ListFiles(folder)) {
-    if (!IsImageFile(entry.Name) || entry.Name.compare(0, prefix.size(), prefix) != 0) continue;
+    if (!IsStorePhotoName(entry.Name) || entry.Name.compare(0, prefix.size(), prefix) != 0) continue;
     if (!ContainsDevice(entry.Name, needle) || !guard.Accepts(entry)) continue;
     return Platform::JoinPath(folder, entry.Name);
   }
@@ -216,7 +221,7 @@ std::string ListAlarmPhotos(const std::string& deviceId, const std::string& requ
       TEntryGuard guard(folder);
       for (size_t i = 0; i < files.size(); ++i) {
         const Platform::TFolderEntry& file = files[i];
-        if (!IsImageFile(file.Name) || !ContainsDevice(file.Name, needle) || !guard.Accepts(file)) continue;
+        if (!IsStorePhotoName(file.Name) || !ContainsDevice(file.Name, needle) || !guard.Accepts(file)) continue;
         // A name that paths refuse fails the list with the joining's own message.
         if (Platform::HasInvalidPathChars(file.Name)) Platform::JoinPath(folder, file.Name);
         if (photos != i) files[photos] = std::move(files[i]);

@@ -110,6 +110,22 @@ TEST_F(AlarmPhotoLinks, ListStopsAtANameThatPathsRefuse) {
   EXPECT_TRUE(capture.Contains("[ALARM_PHOTO] 列表失败: Illegal characters in path."));
 }
 
+// A name that is not UTF-8 (an archive unpacked with another code page makes such names)
+// is skipped by list and search: a reply holding it would never reach the page.
+TEST_F(AlarmPhotoLinks, NamesThatAreNotUtf8AreSkippedByListAndSearch) {
+  WriteText(Photo("A_\xFF\xFE_1.jpg"), "x");
+  WriteText(Photo("B_D_2.jpg"), "y");
+  const std::string reply = Send(R"({"type":"alarm_photo_list","requestId":"l"})");
+  std::vector<std::string> names;
+  for (const TestSupport::TListEntry& entry : Entries(Parse(reply))) names.push_back(entry.Name);
+  EXPECT_EQ(names, std::vector<std::string>{"B_D_2.jpg"}) << reply;
+
+  EXPECT_EQ(FindAlarmPhoto("A", ""), "");
+  const TJsonDocument got = SendParsed(R"({"type":"alarm_photo_get","requestId":"g","alarmId":"A"})");
+  EXPECT_EQ(GetJsonString(got, "error", ""), "未找到图片文件");
+  EXPECT_TRUE(Platform::FileExists(Photo("A_\xFF\xFE_1.jpg")));
+}
+
 // Makes deleting one file impossible: the immutable flag where it can be set (root),
 // else a folder without write permission.
 class TUndeletable {
