@@ -52,9 +52,15 @@ bool LiesDirectlyIn(const std::string& path, const std::string& realFolder) {
   return !real.empty() && Platform::IsSameFolderPath(Platform::ExtractFileDir(real), realFolder);
 }
 
-// A path that the page handed over, accepted only for an existing photo store file.
+// A path that the page handed over, accepted only when it names an entry of the store
+// itself: the folder part is the store folder (in any spelling, reached through links or
+// not), and the file that the entry leads to stays in the store. A link elsewhere that
+// leads in is no such path, so what is checked is what is then read or deleted.
 bool IsUsableStorePath(const std::string& path, const std::string& folder) {
-  return !path.empty() && Platform::FileExists(path) && LiesDirectlyIn(path, Platform::ResolveRealPath(folder));
+  if (path.empty() || !Platform::FileExists(path)) return false;
+  const std::string realFolder = Platform::ResolveRealPath(folder);
+  const std::string realParent = Platform::ResolveRealPath(Platform::ExtractFileDir(path));
+  return !realParent.empty() && Platform::IsSameFolderPath(realParent, realFolder) && LiesDirectlyIn(path, realFolder);
 }
 
 // A listed entry that is a link counts only when it stays inside the folder.

@@ -57,6 +57,30 @@ TEST_F(AlarmPhotoLinks, LinksLeadingOutAreNeverFollowed) {
   EXPECT_TRUE(Platform::FileExists(fileLink));
 }
 
+// A link outside the folder that leads to a photo is not a path of the store: get and
+// delete treat it as any outside path, so the link is never what is deleted while the
+// reply names it.
+TEST_F(AlarmPhotoLinks, LinksOutsideThatLeadInAreNotStorePaths) {
+  const std::string photo = SaveAs("A", "D", "QUJD", 0);
+  ASSERT_TRUE(Platform::CreateDirectories(FTemp.Join("elsewhere")));
+  const std::string link = FTemp.Join("elsewhere/important-link.jpg");
+  Link(photo, link);
+  const std::string byLink = R"("filePath":")" + JsonEscaped(link) + "\"";
+  for (const char* type : {"alarm_photo_get", "alarm_photo_delete"}) {
+    const TJsonDocument reply = SendParsed(std::string(R"({"type":")") + type + "\"," + byLink + "}");
+    EXPECT_EQ(GetJsonString(reply, "ok", ""), "false") << type;
+  }
+  EXPECT_TRUE(Platform::FileExists(link));
+  EXPECT_TRUE(Platform::FileExists(photo));
+
+  // With an alarm as well, the search finds the photo itself, and that is what goes.
+  const TJsonDocument deleted = SendParsed(R"({"type":"alarm_photo_delete","alarmId":"A",)" + byLink + "}");
+  EXPECT_EQ(GetJsonString(deleted, "deletedPath", ""), photo);
+  EXPECT_FALSE(Platform::FileExists(photo));
+  struct stat info {};
+  EXPECT_EQ(::lstat(link.c_str(), &info), 0) << "the link itself stays";
+}
+
 // A link that stays inside the folder, and paths that reach the folder through a link,
 // are as good as the plain path.
 TEST_F(AlarmPhotoLinks, LinksThatStayInsideAreUsable) {
