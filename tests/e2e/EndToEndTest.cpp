@@ -3,12 +3,14 @@
 // from a stand-in logind on a private system bus.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 
 #include "bridge/UJson.h"
 #include "platform/FileSystem.h"
 #include "platform/VirtualOrigin.h"
 #include "tests/e2e/E2EHarness.h"
+#include "tests/e2e/LocalServer.h"
 #include "tests/platform/linux/PrivateBus.h"
 
 namespace {
@@ -91,14 +93,77 @@ TEST_F(EndToEnd, AFrameOfAnotherOriginGetsNoReply) {
   EXPECT_EQ(FWindow.CountTraced("[WEBVIEW_BRIDGE] 收到消息类型: image_save"), 1u) << "only the page's own request";
 }
 
-TEST_F(EndToEnd, TheTopLevelDocumentCannotLeaveTheVirtualOrigin) {
+// Every way a page can take its document elsewhere is refused before anything is
+// fetched, with the refusal's trace line; the page stays and still answers the bridge.
+TEST_F(EndToEnd, TheDocumentCannotLeaveTheVirtualOrigin) {
+  E2E::TLocalServer server;
+  ASSERT_TRUE(server.Listening());
   PageState();
-  FWindow.Evaluate("location.href = 'https://example.invalid/elsewhere'; 'moved'");
-  ASSERT_TRUE(E2E::PumpUntil([&] { return FWindow.Traced("已拒绝离开虚拟源的顶层导航：https://example.invalid/elsewhere"); }));
-  E2E::PumpFor(500);
+  const std::string http = server.Url();
+  struct TAttempt {
+    std::string Script;
+    std::string Refused;  // the start of the refused URI; empty: WebKit stops it before asking
+  };
+  const TAttempt attempts[] = {
+      {"location.href = '" + http + "leak?x=1'", http + "leak?x=1"},
+      {"location.replace('about:blank')", "about:blank"},
+      {"location.href = URL.createObjectURL(new Blob(['<p>blob</p>'], {type: 'text/html'}))",
+       "blob:" + std::string(Platform::kVirtualOrigin).substr(0, std::string(Platform::kVirtualOrigin).size() - 1)},
+      {"location.href = 'data:text/html,<p>data</p>'", "data:text/html,"},
+      {"const f = document.createElement('form'); f.action = '" + http + "form'; f.innerHTML = '<input name=q value=1>';"
+       " document.body.appendChild(f); f.submit()",
+       http + "form?q=1"},
+      {"const f = document.createElement('form'); f.action = '" + http + "post'; f.method = 'post';"
+       " document.body.appendChild(f); f.submit()",
+       http + "post"},
+      {"const m = document.createElement('meta'); m.httpEquiv = 'refresh'; m.content = '0;url=" + http + "meta';"
+       " document.head.appendChild(m)",
+       http + "meta"},
+      // Without a user gesture the popup blocker stops this one before any policy is asked.
+      {"window.open('" + http + "open')", ""},
+      {"const a = document.createElement('a'); a.href = '" + http + "blank'; a.target = '_blank';"
+       " document.body.appendChild(a); a.click()",
+       http + "blank"},
+  };
+  int asked = 0;
+  for (const TAttempt& attempt : attempts) {
+    const std::string refused = "已拒绝离开虚拟源的顶层导航：" + attempt.Refused;
+    const size_t before = FWindow.CountTraced(refused);
+    FWindow.Evaluate("(() => { " + attempt.Script + " })(); 'tried'");
+    if (!attempt.Refused.empty()) {
+      EXPECT_TRUE(E2E::PumpUntil([&] { return FWindow.CountTraced(refused) > before; })) << attempt.Script;
+    }
+
+    const std::string id = "after-" + std::to_string(++asked);
+    FWindow.Evaluate("window.__e2e.ask('alarm_photo_list', {}, '" + id + "'); 'asked'");
+    EXPECT_TRUE(E2E::PumpUntil([&] {
+      return FWindow.Evaluate("String(!!(window.__e2e && window.__e2e.replies['" + id + "']))") == "true";
+    })) << "no bridge reply after: " << attempt.Script;
+    EXPECT_EQ(FWindow.Evaluate("location.href"), std::string(Platform::kVirtualOrigin)) << attempt.Script;
+    EXPECT_EQ(FWindow.Evaluate("document.getElementById('marker').textContent"), "e2e front end") << attempt.Script;
+    if (!attempt.Refused.empty()) {
+      EXPECT_EQ(FWindow.CountTraced(refused), before + 1) << "asked once: " << attempt.Script;
+    }
+  }
+  EXPECT_EQ(server.Connections(), 0);
+
+  // The server was there to be reached: an image from it (no navigation) arrives.
+  FWindow.Evaluate("new Image().src = '" + http + "probe.png'; 'loading'");
+  EXPECT_TRUE(E2E::PumpUntil([&] { return server.Connections() > 0; }));
+}
+
+// The origin's host in other letters is the same origin: the page is served there.
+TEST_F(EndToEnd, TheVirtualOriginIsServedWhateverTheLetterCaseOfItsHost) {
+  PageState();
+  std::string upper(Platform::kVirtualOrigin);
+  for (size_t i = upper.find("://") + 3; i < upper.size(); ++i) upper[i] = static_cast<char>(std::toupper(upper[i]));
+  FWindow.Evaluate("location.href = '" + upper + "'; 'moved'");
+  ASSERT_TRUE(E2E::PumpUntil([&] {
+    return FWindow.Evaluate("location.href") == upper && FWindow.Evaluate("String(window.__e2e && window.__e2e.done)") == "true";
+  }));
   EXPECT_EQ(FWindow.Evaluate("document.getElementById('marker').textContent"), "e2e front end");
-  EXPECT_EQ(FWindow.Evaluate("location.href"), std::string(Platform::kVirtualOrigin));
-  EXPECT_EQ(FWindow.CountTraced("已拒绝离开虚拟源的顶层导航："), 1u);
+  EXPECT_EQ(FWindow.Evaluate("String(window.__e2e.replies.shot && window.__e2e.replies.shot.ok)"), "true");
+  EXPECT_FALSE(FWindow.Traced("已拒绝离开虚拟源的顶层导航："));
 }
 
 TEST_F(EndToEnd, LogindResumeReachesThePageAboutOneSecondLater) {
