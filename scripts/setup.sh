@@ -17,7 +17,7 @@ packages=(
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-tools libz-mingw-w64-dev wine64
   # a real window under Xvfb: window manager, notification area, input, screenshots, D-Bus
   xvfb xauth openbox trayer xdotool imagemagick x11-utils dbus dbus-x11
-  # the locales that the Windows end-to-end tests run Wine in (made with localedef)
+  # locale sources: the window tests under Wine compile their locales with localedef
   locales
   # the application icon, rendered from one source image at build time
   librsvg2-bin icoutils
