@@ -376,7 +376,7 @@ std::vector<TWindowIcon> WindowManagerIcons(GtkWidget* window) {
 }
 
 // The image that the notification area shows: the picture of the one X11 tray icon
-// (GTK keeps it as a cairo surface); nullptr until there is one.
+// (GTK keeps it as a cairo surface); empty until there is one.
 Platform::TGRef<GdkPixbuf> ShownTrayImage() {
   Platform::TGRef<GdkPixbuf> shown;
   GList* windows = gtk_window_list_toplevels();
