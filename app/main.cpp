@@ -2,9 +2,10 @@
 #include <exception>
 
 #include "app/UMainForm.h"
+#include "platform/ProgramEntry.h"
 #include "platform/ui/Forms.h"
 
-int main() {
+int PellokinMain() {
   try {
     Ui::Application->Initialize();
     Ui::Application->MainFormOnTaskBar = true;
