@@ -20,7 +20,7 @@ packages=(
   # locale sources: the window tests under Wine compile their locales with localedef
   locales
   # the application icon, rendered from one source image at build time
-  librsvg2-bin icoutils
+  librsvg2-bin icoutils libglib2.0-dev-bin
   # the front end's font is cut from this one (scripts/make-frontend-font.sh)
   fonts-dejavu-core python3-fonttools
 )

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/linux/GRef.h"
+#include "platform/linux/ui/GtkApplicationIcon.h"
 #include "platform/linux/ui/GtkPeers.h"
 #include "platform/linux/ui/GtkPowerEvents.h"
 #include "platform/linux/ui/LocaleLangId.h"
@@ -76,8 +77,8 @@ class TGtkUiBackend final : public IUiBackend {
   }
   // Every window comes to the front by itself; there is no separate application window.
   void BringApplicationToFront() override {}
-  // The program has no icon of its own on Linux.
-  TIcon ApplicationIcon() override { return {}; }
+  // The image compiled into the program (the window and tray icons).
+  TIcon ApplicationIcon() override { return ApplicationIconHandle(); }
 
   uint32_t TickCount() override {
     struct timespec now {};
