@@ -63,6 +63,13 @@ void RemoveChildWindow(HWND parent, HWND child);
 // Paints the part of the parent's background that lies under the child window.
 void PaintParentBackground(HWND child, HDC dc);
 
+// The DPI that a window of the layer is laid out and drawn at: the one that its
+// top-level window's last WM_DPICHANGED carried (the form library scales with the
+// message's DPI), else the window's own; 96 when Windows tells none.
+UINT WindowDpi(HWND window);
+// Records the DPI that a top-level window's WM_DPICHANGED carried.
+void SetWindowDpi(HWND topLevel, UINT dpi);
+
 // The class name of a plain child window (no painting of its own but its colour).
 extern const wchar_t* const kChildWindowClass;
 

@@ -113,10 +113,13 @@ class TWin32FormPeer final : public IFormPeer, public TWindow {
         return;
       }
       case WM_DPICHANGED: {
-        // The window follows its monitor's scale: Windows suggests the new bounds.
+        // The window follows its monitor's scale: it takes the bounds that Windows
+        // suggests, and every control draws its text again at the new DPI.
+        SetWindowDpi(Handle(), HIWORD(message.WParam));
         const RECT* suggested = reinterpret_cast<const RECT*>(message.LParam);
         SetWindowPos(Handle(), nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
                      suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+        RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
         message.Result = 0;
         return;
       }
@@ -144,8 +147,7 @@ class TWin32FormPeer final : public IFormPeer, public TWindow {
   // position in the middle of that monitor's work area (its top-left corner kept on
   // the work area when the window is larger).
   void ApplyBounds() {
-    UINT dpi = GetDpiForWindow(Handle());
-    if (dpi == 0) dpi = kDesignDpi;
+    const UINT dpi = WindowDpi(Handle());
     RECT bounds{};
     GetWindowRect(Handle(), &bounds);
     const int width = FWidth > 0 ? ScaleForDpi(FWidth, dpi) : bounds.right - bounds.left;

@@ -140,8 +140,7 @@ class TWin32LabelPeer final : public TWin32ControlPeer<ILabelPeer> {
  private:
   // The font at the window's DPI; made again when the DPI or the style changes.
   HFONT Font() {
-    UINT dpi = GetDpiForWindow(Handle());
-    if (dpi == 0) dpi = 96;
+    const UINT dpi = WindowDpi(Handle());
     if (FFont && dpi == FFontDpi) return FFont.Get();
     LOGFONTW font{};
     const int points = FStyle.Font.Size > 0 ? FStyle.Font.Size : 9;

@@ -11,6 +11,14 @@ namespace Ui::Win32 {
 namespace {
 
 constexpr const wchar_t* kAlignProperty = L"Pellokin.Align";
+constexpr const wchar_t* kDpiProperty = L"Pellokin.Dpi";
+constexpr UINT kDefaultDpi = 96;
+
+// A window's properties go before the window does.
+void RemoveProperties(HWND window) {
+  RemovePropW(window, kAlignProperty);
+  RemovePropW(window, kDpiProperty);
+}
 constexpr const wchar_t* kParkingClass = L"PellokinParking";
 
 }  // namespace
@@ -21,7 +29,7 @@ TWindow::~TWindow() {
   if (!FHandle) return;
   FCreated = false;  // the rest of the object is gone: no more messages to it
   SetWindowLongPtrW(FHandle.Get(), GWLP_USERDATA, 0);
-  RemovePropW(FHandle.Get(), kAlignProperty);
+  RemoveProperties(FHandle.Get());
 }
 
 void TWindow::CreateHandle(const wchar_t* className, DWORD exStyle, DWORD style, HWND parent, const wchar_t* caption) {
@@ -45,7 +53,7 @@ LRESULT CALLBACK TWindow::WindowProc(HWND window, UINT msg, WPARAM wParam, LPARA
   if (msg == WM_NCDESTROY && self != nullptr) {
     // Destroyed from outside (with its parent, say): the object no longer owns it.
     SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-    RemovePropW(window, kAlignProperty);
+    RemoveProperties(window);
     self->FCreated = false;
     self->FHandle.Release();
     return DefWindowProcW(window, msg, wParam, lParam);
@@ -122,6 +130,18 @@ void InsertChildWindow(HWND parent, HWND child) {
 
 void RemoveChildWindow(HWND parent, HWND child) {
   if (child != nullptr && GetParent(child) == parent) SetParent(child, ParkingWindow());
+}
+
+UINT WindowDpi(HWND window) {
+  HWND topLevel = GetAncestor(window, GA_ROOT);
+  const auto announced = reinterpret_cast<UINT_PTR>(GetPropW(topLevel != nullptr ? topLevel : window, kDpiProperty));
+  if (announced != 0) return static_cast<UINT>(announced);
+  const UINT dpi = GetDpiForWindow(window);
+  return dpi != 0 ? dpi : kDefaultDpi;
+}
+
+void SetWindowDpi(HWND topLevel, UINT dpi) {
+  SetPropW(topLevel, kDpiProperty, reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(dpi)));
 }
 
 void PaintParentBackground(HWND child, HDC dc) {

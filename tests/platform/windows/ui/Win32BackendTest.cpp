@@ -6,8 +6,10 @@
 #include <objbase.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -78,6 +80,43 @@ COLORREF PixelOf(HWND window, int x, int y) {
   const COLORREF color = GetPixel(dc, x, y);
   ReleaseDC(window, dc);
   return color;
+}
+
+// How tall the first line of text drawn in the colour stands in the window's client
+// area: the rows from the first one with a pixel of the colour down to the row before
+// the first one without (0 when none has one).
+int FirstLineHeight(HWND window, COLORREF colour) {
+  const SIZE size = ClientSizeOf(window);
+  if (size.cx <= 0 || size.cy <= 0) return 0;
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = size.cx;
+  info.bmiHeader.biHeight = -size.cy;  // top row first
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  HDC windowDc = GetDC(window);
+  HDC memory = CreateCompatibleDC(windowDc);
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(windowDc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ previous = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, size.cx, size.cy, windowDc, 0, 0, SRCCOPY);
+  GdiFlush();
+  // 0x00RRGGBB in the bitmap, 0x00BBGGRR in a COLORREF.
+  const uint32_t wanted = (GetRValue(colour) << 16) | (GetGValue(colour) << 8) | GetBValue(colour);
+  const auto* pixels = static_cast<const uint32_t*>(bits);
+  int height = 0;
+  for (int y = 0; y < size.cy; ++y) {
+    bool found = false;
+    for (int x = 0; x < size.cx && !found; ++x) found = (pixels[y * size.cx + x] & 0xFFFFFF) == wanted;
+    if (found) ++height;
+    else if (height > 0) break;
+  }
+  SelectObject(memory, previous);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(window, windowDc);
+  return height;
 }
 
 class Win32Backend : public ::testing::Test {
@@ -279,6 +318,51 @@ TEST_F(Win32Backend, OverlayCoversTheClientAreaFollowsItsSizeAndItsDotsMove) {
 
   // The dots move on the window's own 350 ms timer.
   ASSERT_TRUE(PumpUntil([&] { return TextOf(label).rfind(L"Loading ....", 0) == 0; }, 10000));
+}
+
+TEST_F(Win32Backend, DpiChangeTakesTheSuggestedBoundsAndRescalesTheOverlayText) {
+  TestSupport::TScriptedWebView webView;
+  TMainForm form(nullptr);
+  form.Show();
+  HWND window = WindowOf(form);
+  ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(window) != FALSE; }));
+  HWND label = ChildrenOf(ChildrenOf(window).front()).front();
+  ASSERT_EQ(ClassOf(label), "PellokinLabel");
+  // Small enough that the window at one and a half times the scale fits any test screen.
+  SetWindowPos(window, nullptr, 40, 30, 640, 410, SWP_NOZORDER);
+  // The first line ("Loading ..." and the dots) keeps its glyphs while the overlay
+  // shows; the second gains the seconds after a while.
+  const auto textHeight = [&] { return FirstLineHeight(label, RGB(55, 41, 31)); };
+  ASSERT_TRUE(PumpUntil([&] { return textHeight() > 0; }));
+  PumpFor(200);
+  const int before = textHeight();
+
+  // As Windows sends it when the window moves to a monitor of another scale: the new
+  // DPI in both halves of wParam, the suggested window rectangle in lParam.
+  const UINT dpi = DpiOf(window);
+  const UINT newDpi = dpi * 3 / 2;
+  RECT suggested{60, 50, 60 + 960, 50 + 615};
+  SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(newDpi, newDpi), reinterpret_cast<LPARAM>(&suggested));
+  RECT bounds{};
+  GetWindowRect(window, &bounds);
+  EXPECT_EQ(bounds.left, suggested.left);
+  EXPECT_EQ(bounds.top, suggested.top);
+  EXPECT_EQ(bounds.right, suggested.right);
+  EXPECT_EQ(bounds.bottom, suggested.bottom);
+  EXPECT_EQ(ClientSizeOf(label).cx, ClientSizeOf(window).cx);
+  EXPECT_EQ(ClientSizeOf(label).cy, ClientSizeOf(window).cy);
+
+  // The overlay's text is drawn half as tall again (give or take the rounding of the
+  // font's height and of the glyphs' edges).
+  const int expected = before * 3 / 2;
+  EXPECT_TRUE(PumpUntil([&] { return std::abs(textHeight() - expected) <= std::max(2, expected / 10); }))
+      << "text " << before << " px tall at " << dpi << " DPI, " << textHeight() << " px at " << newDpi;
+
+  // A size given afterwards is scaled at the new DPI.
+  form.SetSize(400, 300);
+  GetWindowRect(window, &bounds);
+  EXPECT_EQ(bounds.right - bounds.left, MulDiv(400, static_cast<int>(newDpi), 96));
+  EXPECT_EQ(bounds.bottom - bounds.top, MulDiv(300, static_cast<int>(newDpi), 96));
 }
 
 // ---- Timers, hand-over, message box
