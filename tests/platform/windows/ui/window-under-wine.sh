@@ -13,6 +13,7 @@ post="$2"
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/../../../.." && pwd)"
 . "$here/wine-session.sh"
+. "$here/window-test-support.sh"
 
 export LOCPATH="${PELLOKIN_TEST_LOCALES:-$(dirname "$host")/test-locales}"
 "$root/scripts/make-test-locales.sh" "$LOCPATH" || exit 2
@@ -28,54 +29,12 @@ trap cleanup EXIT
 
 tray=1
 [ "${PELLOKIN_NO_TRAY:-0}" = "1" ] && tray=0
-trace=""
 
-fail() {
-  echo "FAIL: $*"
-  [ -n "$trace" ] && [ -f "$trace" ] && { echo "--- trace"; cat "$trace"; }
-  [ -f "$work/err" ] && { echo "--- stderr"; tail -n 20 "$work/err"; }
-  exit 1
-}
-ok() { echo "ok: $*"; }
-
-# Polls a command until it succeeds; generous budgets, only a failure spends them.
-wait_until() {
-  local seconds="$1"
-  shift
-  local end=$((SECONDS + seconds))
-  until "$@"; do
-    [ "$SECONDS" -ge "$end" ] && return 1
-    sleep 0.2
-  done
-}
-has_trace() { grep -qF -- "$1" "$trace" 2>/dev/null; }
-count_trace() { grep -cF -- "$1" "$trace" 2>/dev/null || true; }
-
-start_host() {
-  local locale="$1"
-  trace="$work/trace-$locale.log"
-  : >"$trace"
-  LC_ALL="$locale" LANG="$locale" PELLOKIN_TRACE_FILE="$(wine_run winepath -w "$trace" 2>/dev/null | tr -d '\r')" \
-    wine_run "$host" >"$work/out" 2>"$work/err" </dev/null &
-  host_pid=$!
-}
-
-# The X window of the host's form: Wine names the class after the executable.
-host_window() {
-  xdotool search --onlyvisible --classname "$(basename "$host")" 2>/dev/null | while read -r id; do
-    [ "$(window_name "$id")" != "" ] && { echo "$id"; break; }
-  done
-}
-window_name() { LC_ALL=C.UTF-8 xprop -id "$1" -notype _NET_WM_NAME 2>/dev/null | sed -n 's/^_NET_WM_NAME = "\(.*\)"$/\1/p'; }
 in_client_list() { xprop -root _NET_CLIENT_LIST | grep -qi "$(printf '0x%x' "$1")"; }
 map_state() { xwininfo -id "$1" 2>/dev/null | sed -n 's/^ *Map State: //p'; }
 viewable() { [ "$(map_state "$1")" = "IsViewable" ]; }
 hidden() { [ "$(map_state "$1")" != "IsViewable" ]; }
 active_is() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
-found_window() {
-  window=$(host_window)
-  [ -n "$window" ]
-}
 
 # Closes the window as the user does (Alt+F4 through the window manager) and expects
 # the program to end with status 0. A key that arrives before the window has the focus
@@ -183,18 +142,14 @@ ok "a double-click on the tray icon restores the window in front"
 # traces; on the X server the window manager draws a frame of its own around the
 # client area (thinner than Windows' border and title bar), so the X window must have
 # the Win32 client size and the framed window sits in the middle within that difference.
-bounds_line() { bounds=$(grep -o 'bounds .*' "$trace" | tail -n 1); [ -n "$bounds" ]; }
-wait_until 30 bounds_line || fail "no window bounds traced"
-read -r _ bl bt br bb _ cw ch <<<"$bounds"
+wait_until 30 read_bounds || fail "no window bounds traced"
 [ $((br - bl)) -eq 1280 ] && [ $((bb - bt)) -eq 820 ] || fail "outer size $((br - bl))x$((bb - bt)), expected 1280x820"
-eval "$(xwininfo -id "$window" | sed -n 's/^ *Absolute upper-left X: *\(-*[0-9]*\)/x=\1/p;
-  s/^ *Absolute upper-left Y: *\(-*[0-9]*\)/y=\1/p; s/^ *Width: *\([0-9]*\)/w=\1/p; s/^ *Height: *\([0-9]*\)/h=\1/p')"
+read_geometry "$window"
 [ "$w" -eq "$cw" ] && [ "$h" -eq "$ch" ] || fail "X window ${w}x${h}, Win32 client ${cw}x${ch}"
-read -r left right top bottom < <(xprop -id "$window" _NET_FRAME_EXTENTS | sed -n 's/.*= *\([0-9]*\), *\([0-9]*\), *\([0-9]*\), *\([0-9]*\)/\1 \2 \3 \4/p')
+read_frame "$window"
 echo "Win32 bounds $bl,$bt-$br,$bb client ${cw}x${ch}; X client at $x,$y; frame $left,$right,$top,$bottom"
-read -r screen_w screen_h < <(xdpyinfo 2>/dev/null | sed -n 's/^ *dimensions: *\([0-9]*\)x\([0-9]*\) pixels.*/\1 \2/p')
-read -r work_x work_y work_w work_h < <(xprop -root _NET_WORKAREA | sed -n 's/.*= *\([0-9]*\), *\([0-9]*\), *\([0-9]*\), *\([0-9]*\).*/\1 \2 \3 \4/p')
-within() { local d=$(($1 - $2)); [ "${d#-}" -le "$3" ]; }
+read_screen
+read_work_area
 within $(((bl + br) / 2)) $((work_x + work_w / 2)) 1 && within $(((bt + bb) / 2)) $((work_y + work_h / 2)) 1 ||
   fail "Win32 window centred at $(((bl + br) / 2)),$(((bt + bb) / 2)); work area centre $((work_x + work_w / 2)),$((work_y + work_h / 2))"
 frame_cx=$((x - left + (w + left + right) / 2))

@@ -2,6 +2,8 @@
 #   wine_session_start   makes the prefix (a copy of the shared one) and exports WINEPREFIX
 #   wine_run PROGRAM...  runs a Windows program (output to files: Wine processes keep
 #                        inherited pipes open)
+#   wine_session_set_dpi DPI   the prefix's display scaling (96 is 100 %), for the
+#                        programs started afterwards
 #   wine_session_stop    ends the wineserver and removes the prefix
 # The shared prefix is $WINEPREFIX (scripts/test.sh: build/wine-prefix), made here once
 # when missing. The copy hard-links the big, read-only files and copies what Wine writes.
@@ -31,6 +33,13 @@ wine_session_start() {
 }
 
 wine_run() { "$wine_bin" "$@"; }
+
+wine_session_set_dpi() {
+  wine_run reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1 </dev/null ||
+    return 1
+  # Wine's desktop process reads the value when it starts: the session starts anew.
+  "$wineserver_bin" -w
+}
 
 wine_session_stop() {
   [ -n "${WINE_SESSION_PREFIX:-}" ] || return 0
