@@ -15,15 +15,7 @@ here="$(cd "$(dirname "$0")" && pwd)"
 . "$here/wine-session.sh"
 . "$here/window-test-support.sh"
 
-wine_session_start || exit 2
-work=$(mktemp -d)
-host_pid=""
-cleanup() {
-  [ -n "$host_pid" ] && kill "$host_pid" 2>/dev/null
-  wine_session_stop
-  rm -rf "$work"
-}
-trap cleanup EXIT
+window_test_start
 
 wine_session_set_dpi "$dpi" || fail "could not set the prefix's DPI to $dpi"
 start_host C.UTF-8

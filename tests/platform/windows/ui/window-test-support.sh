@@ -1,5 +1,7 @@
 # Sourced by the scripts that drive the test host's window from outside, after
-# wine-session.sh, with $host (the host's executable) and $work (a scratch folder) set:
+# wine-session.sh, with $host (the host's executable) set:
+#   window_test_start            starts the Wine session and makes the scratch folder $work;
+#                                the host, the session and $work go when the script ends
 #   fail TEXT / ok TEXT          a verdict line (fail shows the trace and ends the run)
 #   wait_until SECONDS CMD...    polls a command; generous budgets, only a failure spends them
 #   start_host LOCALE            starts the host in the locale, its trace in $trace; sets host_pid
@@ -15,6 +17,19 @@
 #   within A B TOLERANCE         |A - B| <= TOLERANCE
 
 trace=""
+work=""
+host_pid=""
+
+window_test_start() {
+  wine_session_start || exit 2
+  work=$(mktemp -d)
+  trap window_test_stop EXIT
+}
+window_test_stop() {
+  [ -n "$host_pid" ] && kill "$host_pid" 2>/dev/null
+  wine_session_stop
+  rm -rf "$work"
+}
 
 fail() {
   echo "FAIL: $*"

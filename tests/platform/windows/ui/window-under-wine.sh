@@ -17,15 +17,7 @@ root="$(cd "$here/../../../.." && pwd)"
 
 export LOCPATH="${PELLOKIN_TEST_LOCALES:-$(dirname "$host")/test-locales}"
 "$root/scripts/make-test-locales.sh" "$LOCPATH" || exit 2
-wine_session_start || exit 2
-work=$(mktemp -d)
-host_pid=""
-cleanup() {
-  [ -n "$host_pid" ] && kill "$host_pid" 2>/dev/null
-  wine_session_stop
-  rm -rf "$work"
-}
-trap cleanup EXIT
+window_test_start
 
 tray=1
 [ "${PELLOKIN_NO_TRAY:-0}" = "1" ] && tray=0
