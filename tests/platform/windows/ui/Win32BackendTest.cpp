@@ -326,7 +326,11 @@ TEST_F(Win32Backend, DpiChangeTakesTheSuggestedBoundsAndRescalesTheOverlayText) 
   form.Show();
   HWND window = WindowOf(form);
   ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(window) != FALSE; }));
-  HWND label = ChildrenOf(ChildrenOf(window).front()).front();
+  const std::vector<HWND> children = ChildrenOf(window);
+  ASSERT_FALSE(children.empty());
+  const std::vector<HWND> panelChildren = ChildrenOf(children.front());
+  ASSERT_EQ(panelChildren.size(), 1u);
+  HWND label = panelChildren.front();
   ASSERT_EQ(ClassOf(label), "PellokinLabel");
   // Small enough that the window at one and a half times the scale fits any test screen.
   SetWindowPos(window, nullptr, 40, 30, 640, 410, SWP_NOZORDER);

@@ -20,12 +20,14 @@ window_test_start
 wine_session_set_dpi "$dpi" || fail "could not set the prefix's DPI to $dpi"
 start_host C.UTF-8
 window=""
+w=0 h=0 cw=0 ch=0
 wait_until 120 found_window || fail "no window"
 wait_until 60 has_trace "加载遮罩已显示，原因=EnsureWebViewCreated: 初始化 WebView2" || fail "no overlay"
 wait_until 30 read_bounds || fail "no window bounds traced"
-sleep 1  # the window manager places the frame; the last bounds are the ones that count
-read_bounds
-read_geometry "$window"
+# Wine draws in physical pixels at this DPI: once placed, the X window is the Win32
+# client area (the last bounds traced).
+x_is_client() { read_bounds && read_geometry "$window" && [ "$w" -eq "$cw" ] && [ "$h" -eq "$ch" ]; }
+wait_until 30 x_is_client || fail "X window ${w}x${h}, Win32 client ${cw}x${ch}"
 read_frame "$window"
 read_screen
 read_work_area
@@ -38,8 +40,6 @@ want_w=$(scaled 1280)
 want_h=$(scaled 820)
 outer_w=$((br - bl))
 outer_h=$((bb - bt))
-# Wine draws in physical pixels at this DPI: the X window is the Win32 client area.
-[ "$w" -eq "$cw" ] && [ "$h" -eq "$ch" ] || fail "X window ${w}x${h}, Win32 client ${cw}x${ch}"
 if [ "$want_w" -le "$work_w" ] && [ "$want_h" -le "$work_h" ]; then
   [ "$outer_w" -eq "$want_w" ] && [ "$outer_h" -eq "$want_h" ] ||
     fail "outer size ${outer_w}x${outer_h}, expected ${want_w}x${want_h}"

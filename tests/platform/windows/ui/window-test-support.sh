@@ -85,6 +85,7 @@ read_geometry() {
 read_frame() {
   read -r left right top bottom < <(xprop -id "$1" _NET_FRAME_EXTENTS |
     sed -n 's/.*= *\([0-9]*\), *\([0-9]*\), *\([0-9]*\), *\([0-9]*\)/\1 \2 \3 \4/p')
+  : "${left:=0}" "${right:=0}" "${top:=0}" "${bottom:=0}"  # no frame told: none
 }
 read_screen() {
   read -r screen_w screen_h < <(xdpyinfo 2>/dev/null | sed -n 's/^ *dimensions: *\([0-9]*\)x\([0-9]*\) pixels.*/\1 \2/p')
