@@ -19,6 +19,8 @@ packages=(
   xvfb xauth openbox trayer xdotool imagemagick x11-utils dbus dbus-x11
   # the application icon, rendered from one source image at build time
   librsvg2-bin icoutils
+  # the .deb and its checks
+  dpkg-dev fakeroot file lintian desktop-file-utils appstream
   # the front end's font is cut from this one (scripts/make-frontend-font.sh)
   fonts-dejavu-core python3-fonttools
 )
