@@ -1,0 +1,76 @@
+// The main window in a real Win32 window, with the scripted web view (no browser, so
+// the loading overlay stays), for the tests that drive it from outside under Wine.
+// The host trace goes to the file named by PELLOKIN_TRACE_FILE (UTF-8, one line each),
+// with these lines of the host's own:
+//   "timer tick N"          a timer of its own, for the first three ticks
+//   "message box closed"    after the box that WM_APP + 0x200 asks for was closed
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <string>
+
+#include "app/UHostTrace.h"
+#include "app/UMainForm.h"
+#include "platform/DebugOutput.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Timer.h"
+#include "platform/webview/WVBackend.h"
+#include "tests/support/ScriptedWebViewBackend.h"
+#include "tests/platform/windows/ui/WindowHostMessages.h"
+
+namespace {
+
+class THostForm : public TMainForm {
+ public:
+  explicit THostForm(Ui::TComponent* AOwner) : TMainForm(AOwner) {
+    auto* timer = new Ui::TTimer(this);
+    timer->SetInterval(200);
+    timer->SetOnTimer([this, timer](Ui::TComponent*) {
+      Log("timer tick " + std::to_string(++FTicks));
+      if (FTicks == 3) timer->SetEnabled(false);
+    });
+  }
+
+ protected:
+  void WndProc(Ui::TMessage& message) override {
+    if (message.Msg == kShowMessageBoxMessage) {
+      Ui::ShowMessageBox("Pellokin test: a message box");
+      Log("message box closed");
+      return;
+    }
+    TMainForm::WndProc(message);
+  }
+
+ private:
+  int FTicks = 0;
+};
+
+}  // namespace
+
+int main() {
+  std::FILE* trace = nullptr;
+  if (const char* path = std::getenv("PELLOKIN_TRACE_FILE")) trace = std::fopen(path, "ab");
+  if (trace != nullptr) {
+    Platform::SetDebugOutputSink([trace](const std::string& line) {
+      std::fwrite(line.data(), 1, line.size(), trace);
+      std::fputc('\n', trace);
+      std::fflush(trace);
+    });
+  }
+  TestSupport::TScriptedWebView webView;
+  try {
+    Ui::Application->Initialize();
+    Ui::Application->MainFormOnTaskBar = true;
+    Ui::Application->CreateForm<THostForm>();
+    Ui::Application->Run();
+    Log("message loop ended");
+  } catch (const std::exception& error) {
+    Ui::Application->ShowException(error);
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,228 @@
+#!/usr/bin/env bash
+# The main window (TMainForm with the scripted web view) in a real Win32 window under
+# Wine, driven from outside through the X server: caption in five languages, size and
+# centring, the overlay (screenshot), timer ticks, WM_POWERBROADCAST posted by another
+# process, minimise to the tray and a double-click on the docked icon (or, without a
+# notification area, an ordinary minimise), the message box with Return, and close
+# with status 0. Run through scripts/with-desktop.sh.
+#   window-under-wine.sh HOST.exe POST_MESSAGE.exe
+# PELLOKIN_SCREENSHOT_OUT=file.png keeps the screenshot of the window.
+set -u
+host="$1"
+post="$2"
+here="$(cd "$(dirname "$0")" && pwd)"
+root="$(cd "$here/../../../.." && pwd)"
+. "$here/wine-session.sh"
+
+export LOCPATH="${PELLOKIN_TEST_LOCALES:-$(dirname "$host")/test-locales}"
+"$root/scripts/make-test-locales.sh" "$LOCPATH" || exit 2
+wine_session_start || exit 2
+work=$(mktemp -d)
+host_pid=""
+cleanup() {
+  [ -n "$host_pid" ] && kill "$host_pid" 2>/dev/null
+  wine_session_stop
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+tray=1
+[ "${PELLOKIN_NO_TRAY:-0}" = "1" ] && tray=0
+trace=""
+
+fail() {
+  echo "FAIL: $*"
+  [ -n "$trace" ] && [ -f "$trace" ] && { echo "--- trace"; cat "$trace"; }
+  [ -f "$work/err" ] && { echo "--- stderr"; tail -n 20 "$work/err"; }
+  exit 1
+}
+ok() { echo "ok: $*"; }
+
+# Polls a command until it succeeds; generous budgets, only a failure spends them.
+wait_until() {
+  local seconds="$1"
+  shift
+  local end=$((SECONDS + seconds))
+  until "$@"; do
+    [ "$SECONDS" -ge "$end" ] && return 1
+    sleep 0.2
+  done
+}
+has_trace() { grep -qF -- "$1" "$trace" 2>/dev/null; }
+count_trace() { grep -cF -- "$1" "$trace" 2>/dev/null || true; }
+
+start_host() {
+  local locale="$1"
+  trace="$work/trace-$locale.log"
+  : >"$trace"
+  LC_ALL="$locale" LANG="$locale" PELLOKIN_TRACE_FILE="$(wine_run winepath -w "$trace" 2>/dev/null | tr -d '\r')" \
+    wine_run "$host" >"$work/out" 2>"$work/err" </dev/null &
+  host_pid=$!
+}
+
+# The X window of the host's form: Wine names the class after the executable.
+host_window() {
+  xdotool search --onlyvisible --classname "$(basename "$host")" 2>/dev/null | while read -r id; do
+    [ "$(window_name "$id")" != "" ] && { echo "$id"; break; }
+  done
+}
+window_name() { LC_ALL=C.UTF-8 xprop -id "$1" -notype _NET_WM_NAME 2>/dev/null | sed -n 's/^_NET_WM_NAME = "\(.*\)"$/\1/p'; }
+in_client_list() { xprop -root _NET_CLIENT_LIST | grep -qi "$(printf '0x%x' "$1")"; }
+map_state() { xwininfo -id "$1" 2>/dev/null | sed -n 's/^ *Map State: //p'; }
+viewable() { [ "$(map_state "$1")" = "IsViewable" ]; }
+hidden() { [ "$(map_state "$1")" != "IsViewable" ]; }
+active_is() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
+found_window() {
+  window=$(host_window)
+  [ -n "$window" ]
+}
+
+# Closes the window as the user does (Alt+F4 through the window manager) and expects
+# the program to end with status 0. A key that arrives before the window has the focus
+# is lost, so it is sent again.
+close_and_expect_zero() {
+  local target="$1"
+  for _ in $(seq 1 40); do
+    xdotool windowactivate --sync "$target" key --clearmodifiers alt+F4 >/dev/null 2>&1
+    for _ in $(seq 1 10); do
+      kill -0 "$host_pid" 2>/dev/null || break 2
+      sleep 0.2
+    done
+  done
+  kill -0 "$host_pid" 2>/dev/null && fail "still running after close"
+  wait "$host_pid"
+  local status=$?
+  host_pid=""
+  [ "$status" -eq 0 ] || fail "exit status $status after close"
+  has_trace "message loop ended" || fail "the message loop did not end"
+}
+
+# ---- The caption in the interface language (Wine takes it from the locale).
+for case in "de_DE.UTF-8|Pellokin Anti-Sucht-System" "zh_CN.UTF-8|Pellokin防沉迷系统" \
+            "ja_JP.UTF-8|Pellokin利用制限システム" "ar_EG.UTF-8|نظام Pellokin لمكافحة الإدمان"; do
+  locale="${case%%|*}"
+  expected="${case#*|}"
+  start_host "$locale"
+  window=""
+  wait_until 120 found_window || fail "$locale: no window"
+  name=$(window_name "$window")
+  [ "$name" = "$expected" ] || fail "$locale: caption '$name', expected '$expected'"
+  ok "$locale: caption '$name'"
+  close_and_expect_zero "$window"
+  ok "$locale: closed with status 0"
+done
+
+# ---- English: window, overlay, timer, messages, tray, message box, close.
+start_host en_US.UTF-8
+window=""
+wait_until 120 found_window || fail "no window"
+[ "$(window_name "$window")" = "Pellokin Anti-Addiction System" ] || fail "caption '$(window_name "$window")'"
+wait_until 60 has_trace "加载遮罩已显示，原因=EnsureWebViewCreated: 初始化 WebView2" || fail "no overlay"
+ok "window up with the overlay"
+
+# Size and centring: the frame that the window manager draws stands for the border and
+# title bar, so the outer size is that of the window with its frame.
+eval "$(xwininfo -id "$window" | sed -n 's/^ *Absolute upper-left X: *\(-*[0-9]*\)/x=\1/p;
+  s/^ *Absolute upper-left Y: *\(-*[0-9]*\)/y=\1/p; s/^ *Width: *\([0-9]*\)/w=\1/p; s/^ *Height: *\([0-9]*\)/h=\1/p')"
+read -r left right top bottom < <(xprop -id "$window" _NET_FRAME_EXTENTS | sed -n 's/.*= *\([0-9]*\), *\([0-9]*\), *\([0-9]*\), *\([0-9]*\)/\1 \2 \3 \4/p')
+outer_w=$((w + left + right))
+outer_h=$((h + top + bottom))
+echo "client ${w}x${h} at $x,$y; frame $left,$right,$top,$bottom; outer ${outer_w}x${outer_h}"
+[ "$outer_w" -eq 1280 ] && [ "$outer_h" -eq 820 ] || fail "outer size ${outer_w}x${outer_h}, expected 1280x820"
+read -r screen_w screen_h < <(xdpyinfo 2>/dev/null | sed -n 's/^ *dimensions: *\([0-9]*\)x\([0-9]*\) pixels.*/\1 \2/p')
+read -r work_x work_y work_w work_h < <(xprop -root _NET_WORKAREA | sed -n 's/.*= *\([0-9]*\), *\([0-9]*\), *\([0-9]*\), *\([0-9]*\).*/\1 \2 \3 \4/p')
+centre_x=$((x - left + outer_w / 2))
+centre_y=$((y - top + outer_h / 2))
+want_x=$((work_x + work_w / 2))
+want_y=$((work_y + work_h / 2))
+dx=$((centre_x - want_x))
+dy=$((centre_y - want_y))
+[ "${dx#-}" -le 2 ] && [ "${dy#-}" -le 2 ] || fail "centre $centre_x,$centre_y; work area centre $want_x,$want_y"
+ok "1280x820, centred on the work area (screen ${screen_w}x${screen_h})"
+
+# The overlay: white, with the text in its colour (red 55, green 41, blue 31) in the middle.
+sleep 1
+import -window root "$work/shot.png" || fail "no screenshot"
+[ -n "${PELLOKIN_SCREENSHOT_OUT:-}" ] && cp "$work/shot.png" "$PELLOKIN_SCREENSHOT_OUT"
+histogram=$(convert "$work/shot.png" -crop "${w}x${h}+${x}+${y}" +repage -format %c histogram:info:-)
+white=$(awk '/#FFFFFF/ {sub(":", "", $1); print $1}' <<<"$histogram")
+[ "${white:-0}" -gt $((w * h * 9 / 10)) ] || fail "the overlay is not white ($white of $((w * h)) pixels)"
+band=$(convert "$work/shot.png" -crop "${w}x120+${x}+$((y + h / 2 - 60))" +repage -format %c histogram:info:-)
+grep -q '#37291F' <<<"$band" || fail "no text in the overlay's colour in the middle of the window"
+ok "overlay white with its text in the middle"
+
+wait_until 60 has_trace "timer tick 3" || fail "timer ticks did not arrive"
+ok "timer ticks arrive"
+
+# WM_POWERBROADCAST from another process, as Windows sends it: a resume is traced and
+# noticed a second later; a suspend is answered and changes nothing.
+wine_run "$post" 0x218 0x4 >/dev/null 2>&1 </dev/null || fail "could not post PBT_APMSUSPEND"
+wine_run "$post" 0x218 0x7 >/dev/null 2>&1 </dev/null || fail "could not post PBT_APMRESUMESUSPEND"
+wait_until 60 has_trace "系统恢复：WebView 尚未初始化完成，跳过 handleSystemResume 调用。" || fail "no resume notice"
+[ "$(count_trace "检测到系统休眠恢复事件，准备调用前端 handleSystemResume。")" -eq 1 ] || fail "resume traced other than once"
+ok "WM_POWERBROADCAST reaches WndProc"
+
+# The message box: centred, dismissed with Return, then the program goes on.
+wine_run "$post" $((0x8000 + 0x200)) 0 >/dev/null 2>&1 </dev/null || fail "could not ask for the message box"
+box_window() { box=$(xdotool search --onlyvisible --name '^Error$' 2>/dev/null | head -n 1); [ -n "$box" ]; }
+box=""
+wait_until 60 box_window || fail "no message box"
+sleep 0.5
+eval "$(xwininfo -id "$box" | sed -n 's/^ *Absolute upper-left X: *\(-*[0-9]*\)/bx=\1/p;
+  s/^ *Absolute upper-left Y: *\(-*[0-9]*\)/by=\1/p; s/^ *Width: *\([0-9]*\)/bw=\1/p; s/^ *Height: *\([0-9]*\)/bh=\1/p')"
+read -r bl br bt bb < <(xprop -id "$box" _NET_FRAME_EXTENTS | sed -n 's/.*= *\([0-9]*\), *\([0-9]*\), *\([0-9]*\), *\([0-9]*\)/\1 \2 \3 \4/p')
+box_cx=$((bx - ${bl:-0} + (bw + ${bl:-0} + ${br:-0}) / 2))
+box_cy=$((by - ${bt:-0} + (bh + ${bt:-0} + ${bb:-0}) / 2))
+echo "message box ${bw}x${bh} at $bx,$by, centre $box_cx,$box_cy"
+ddx=$((box_cx - screen_w / 2))
+ddy=$((box_cy - screen_h / 2))
+[ "${ddx#-}" -le 40 ] && [ "${ddy#-}" -le 40 ] || fail "message box centred at $box_cx,$box_cy"
+for _ in $(seq 1 30); do
+  xdotool windowactivate --sync "$box" key --clearmodifiers Return >/dev/null 2>&1
+  wait_until 2 has_trace "message box closed" && break
+done
+has_trace "message box closed" || fail "Return did not close the message box"
+ok "message box centred, closed with Return"
+
+# Minimise through the window manager, as the title bar's button does.
+minimise() {
+  for _ in $(seq 1 30); do
+    xdotool windowminimize "$window" >/dev/null 2>&1
+    wait_until 3 "$@" && return 0
+  done
+  return 1
+}
+if [ "$tray" = 1 ]; then
+  minimise has_trace "用户点击最小化：主窗口已隐藏（未销毁），可通过托盘恢复。" || fail "minimise did not hide"
+  wait_until 30 hidden "$window" || fail "the window is still on the screen"
+  wait_until 30 eval '! in_client_list "$window"' || fail "the window still has a task-bar entry"
+  ok "minimise hides the window and its task-bar entry"
+
+  # The docked icon: the one child window of the notification area.
+  icon=""
+  for t in $(xdotool search --classname trayer 2>/dev/null); do
+    for c in $(xwininfo -children -id "$t" 2>/dev/null | sed -n 's/^ *\(0x[0-9a-f]*\) .*/\1/p'); do
+      viewable "$c" && icon="$c"
+    done
+  done
+  [ -n "$icon" ] || fail "no icon in the notification area"
+  eval "$(xwininfo -id "$icon" | sed -n 's/^ *Absolute upper-left X: *\(-*[0-9]*\)/ix=\1/p;
+    s/^ *Absolute upper-left Y: *\(-*[0-9]*\)/iy=\1/p; s/^ *Width: *\([0-9]*\)/iw=\1/p; s/^ *Height: *\([0-9]*\)/ih=\1/p')"
+  xdotool mousemove $((ix + iw / 2)) $((iy + ih / 2)) click --repeat 2 --delay 80 1
+  wait_until 60 has_trace "从托盘恢复：主窗口已显示。" || fail "the double-click did not restore the window"
+  wait_until 30 viewable "$window" || fail "the restored window is not on the screen"
+  wait_until 30 in_client_list "$window" || fail "the restored window has no task-bar entry"
+  wait_until 30 active_is "$window" || fail "the restored window is not in front"
+  ok "a double-click on the tray icon restores the window in front"
+else
+  minimise eval '[ "$(xprop -id "$window" WM_STATE | grep -c Iconic)" -ge 1 ]' || fail "minimise did not minimise"
+  sleep 1
+  has_trace "用户点击最小化" && fail "the window hid itself without a notification area"
+  in_client_list "$window" || fail "the minimised window lost its task-bar entry"
+  ok "without a notification area the window minimises as usual"
+  xdotool windowactivate "$window" >/dev/null 2>&1
+  wait_until 30 viewable "$window" || fail "the window did not come back"
+fi
+
+close_and_expect_zero "$window"
+ok "closed with status 0"

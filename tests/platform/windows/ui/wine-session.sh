@@ -1,0 +1,41 @@
+# Sourced by the window tests: a private Wine prefix with a wineserver of its own.
+#   wine_session_start   makes the prefix (a copy of the shared one) and exports WINEPREFIX
+#   wine_run PROGRAM...  runs a Windows program (output to files: Wine processes keep
+#                        inherited pipes open)
+#   wine_session_stop    ends the wineserver and removes the prefix
+# The shared prefix is $WINEPREFIX (scripts/test.sh: build/wine-prefix), made here once
+# when missing. The copy hard-links the big, read-only files and copies what Wine writes.
+
+wine_bin=/usr/lib/wine/wine64
+wineserver_bin=/usr/lib/wine/wineserver64
+export WINEDEBUG="${WINEDEBUG:--all}" WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+
+wine_session_start() {
+  local shared="${WINEPREFIX:-$HOME/.wine}"
+  mkdir -p "$(dirname "$shared")"
+  (
+    flock 9
+    if [ ! -f "$shared/system.reg" ]; then
+      WINEPREFIX="$shared" "$wine_bin" wineboot -i >/dev/null 2>&1 || true
+      WINEPREFIX="$shared" "$wineserver_bin" -w
+    fi
+  ) 9>"$shared.lock"
+  [ -f "$shared/system.reg" ] || { echo "wine-session: no Wine prefix at $shared" >&2; return 1; }
+  WINE_SESSION_PREFIX=$(mktemp -d "$shared.test.XXXXXX")
+  cp -al "$shared/." "$WINE_SESSION_PREFIX/"
+  # Files that Wine rewrites in place are copied, not shared.
+  find "$WINE_SESSION_PREFIX" -maxdepth 1 -type f -exec sh -c 'for f; do cp --remove-destination "$f" "$f.copy" && mv "$f.copy" "$f"; done' sh {} +
+  find "$WINE_SESSION_PREFIX/drive_c" -type f \( -name '*.ini' -o -name '*.log' \) \
+    -exec sh -c 'for f; do cp "$f" "$f.copy" && mv "$f.copy" "$f"; done' sh {} +
+  export WINEPREFIX="$WINE_SESSION_PREFIX"
+}
+
+wine_run() { "$wine_bin" "$@"; }
+
+wine_session_stop() {
+  [ -n "${WINE_SESSION_PREFIX:-}" ] || return 0
+  "$wineserver_bin" -k >/dev/null 2>&1 || true
+  "$wineserver_bin" -w >/dev/null 2>&1 || true
+  rm -rf "$WINE_SESSION_PREFIX"
+  WINE_SESSION_PREFIX=""
+}
