@@ -10,6 +10,7 @@
 set -u
 program="$1"
 mode="$2"
+. "$(dirname "$0")/../../../support/script-helpers.sh"
 work=$(mktemp -d)
 pids=()
 cleanup() {
@@ -19,13 +20,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-fail() {
-  echo "FAIL: $*"
-  for log in "$work"/*.log; do
-    [ -f "$log" ] && { echo "--- $(basename "$log")"; cat "$log"; }
-  done
-  exit 1
-}
+fail() { fail_showing_logs "$work" "$@"; }
 
 # The program's data (web view cache, photos) stays in the test's own folders.
 export HOME="$work/home" XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache"
@@ -38,11 +33,7 @@ case "$mode" in
   bus)
     dbus-daemon --session --nofork --nopidfile --address="unix:path=$work/bus" >"$work/dbus.out" 2>&1 &
     pids+=($!)
-    for _ in $(seq 1 300); do
-      [ -S "$work/bus" ] && break
-      sleep 0.1
-    done
-    [ -S "$work/bus" ] || fail "the private session bus did not start"
+    wait_until 30 test -S "$work/bus" || fail "the private session bus did not start"
     export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/bus"
     ;;
   no-bus)
@@ -52,14 +43,6 @@ case "$mode" in
   *) echo "usage: $0 PROGRAM bus|no-bus"; exit 2 ;;
 esac
 
-# Waits (up to 60 s) until a command succeeds.
-wait_for() {
-  for _ in $(seq 1 600); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
 traced() { grep -q "$2" "$work/$1.log"; }
 # The program's main window (the tray icon's window bears the same title): the one
 # of the process's windows with that title that is wider than an icon.
@@ -90,8 +73,8 @@ start_and_wait() {
 }
 # A first instance: it builds its window and keeps running.
 expect_first() {
-  wait_for traced "$1" '主窗体构造完成' || fail "$1 did not come up as the first instance"
-  wait_for has_visible_window "$2" || fail "$1 shows no window"
+  wait_until 60 traced "$1" '主窗体构造完成' || fail "$1 did not come up as the first instance"
+  wait_until 60 has_visible_window "$2" || fail "$1 shows no window"
   kill -0 "$2" 2>/dev/null || fail "$1 ended"
 }
 # A second start: status 0, handed over, nothing of its own made.
@@ -106,32 +89,32 @@ start first
 first=$started
 expect_first first "$first"
 window=$(main_window "$first")
-wait_for traced first '托盘图标已创建' || fail "no tray icon"
+wait_until 60 traced first '托盘图标已创建' || fail "no tray icon"
 hide() {
   xdotool windowminimize "$window" 2>/dev/null
   sleep 0.5
   ! is_viewable "$window"
 }
-wait_for hide || fail "the window did not hide in the tray"
+wait_until 60 hide || fail "the window did not hide in the tray"
 
 # 2. A second start brings it back: shown, active, with the focus.
 start_and_wait second
 expect_handed second
-wait_for traced first '程序再次启动：恢复已运行的主窗口。' || fail "the first instance was not asked"
-wait_for is_viewable "$window" || fail "the window did not come back"
-wait_for is_active "$window" || fail "the window that came back is not the active one"
+wait_until 60 traced first '程序再次启动：恢复已运行的主窗口。' || fail "the first instance was not asked"
+wait_until 60 is_viewable "$window" || fail "the window did not come back"
+wait_until 60 is_active "$window" || fail "the window that came back is not the active one"
 echo "ok: a second start brought the window back and ended with status 0"
 
 # 3. Another display is another session: a start there runs on its own.
 numberFile="$work/display"
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$numberFile" >/dev/null 2>&1 &
 pids+=($!)
-wait_for test -s "$numberFile" || fail "the second display did not start"
+wait_until 60 test -s "$numberFile" || fail "the second display did not start"
 otherDisplay=":$(head -n 1 "$numberFile")"
 DISPLAY="$otherDisplay" "$program" 2>"$work/other-display.log" &
 other=$!
 pids+=("$other")
-wait_for traced other-display '主窗体构造完成' || fail "the start on $otherDisplay did not run on its own"
+wait_until 60 traced other-display '主窗体构造完成' || fail "the start on $otherDisplay did not run on its own"
 sleep 1
 kill -0 "$other" 2>/dev/null || fail "the start on $otherDisplay ended"
 kill "$other"
@@ -145,5 +128,5 @@ next=$started
 expect_first after-crash "$next"
 start_and_wait after-crash-second
 expect_handed after-crash-second
-wait_for traced after-crash '程序再次启动：恢复已运行的主窗口。' || fail "the new first instance was not asked"
+wait_until 60 traced after-crash '程序再次启动：恢复已运行的主窗口。' || fail "the new first instance was not asked"
 echo "ok: after a crash the next start ran, and a start after it was handed over"
