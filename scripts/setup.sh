@@ -21,6 +21,8 @@ packages=(
   librsvg2-bin icoutils
   # the .deb and its checks
   dpkg-dev fakeroot file lintian desktop-file-utils appstream
+  # the Windows installer
+  wixl msitools
   # the front end's font is cut from this one (scripts/make-frontend-font.sh)
   fonts-dejavu-core python3-fonttools
 )
