@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/UFailureBudget.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Messages.h"
@@ -46,6 +47,8 @@ class TMainForm : public Ui::TForm {
   // Web view start-up.
   void StartLoaderEarly();
   void EnsureWebViewCreated();
+  // Loader, browser and its events, inside the existing window parent.
+  void StartBrowser();
   void OnBrowserAfterCreated(TWVBrowser& sender);
   void OnBrowserInitializationError(TWVBrowser& sender, TWVResult aErrorCode, const std::string& aErrorMessage);
   // Serving the bundle.
@@ -59,6 +62,12 @@ class TMainForm : public Ui::TForm {
   void PostBridgeReply(const std::string& reply);
   // Only the virtual origin's documents may replace the page.
   void OnBrowserNavigationStarting(TWVBrowser& sender, TWVNavigationStartingArgs& aArgs);
+  // No second browser window: the page stays the only one.
+  void OnBrowserNewWindowRequested(TWVBrowser& sender, TWVNewWindowRequestedArgs& aArgs);
+  // Recovery when the browser's processes fail.
+  void OnBrowserProcessFailed(TWVBrowser& sender, const TWVProcessFailedArgs& aArgs);
+  void ReloadEntryPage();
+  void RecreateBrowser();
   // The system resume notice.
   void HandlePowerBroadcast(Ui::TMessage& message);
   void NotifySystemResume();
@@ -83,6 +92,10 @@ class TMainForm : public Ui::TForm {
   TWebAppBundle* FWebBundle = nullptr;
   bool FWebResourceFilterInstalled = false;
   std::string FUiLanguage;
+  // Failures of the browser's processes; once exhausted, the host stops recovering.
+  TFailureBudget FProcessFailures;
+  // Creates the browser anew once the failed one's event has returned.
+  Ui::TTimer* FTimerRecreateBrowser = nullptr;
   // Held by the window while it is open: a delayed resume notice touches the window
   // only while it can still lock this (on the user-interface thread).
   std::shared_ptr<TMainForm*> FResumeTarget;

@@ -68,7 +68,10 @@ void TMainForm::EnsureWebViewCreated() {
   Log("WebView 初始化：WindowParent 创建完成。");
 
   ShowLoadingOverlay("EnsureWebViewCreated: 初始化 WebView2");
+  StartBrowser();
+}
 
+void TMainForm::StartBrowser() {
   if (FWVLoader != nullptr) {
     Log("WebView 初始化：复用构造函数中已启动的 Loader。");
   } else {
@@ -128,6 +131,12 @@ void TMainForm::EnsureWebViewCreated() {
   FWVBrowser->OnNavigationStarting = [this](TWVBrowser& sender, TWVNavigationStartingArgs& args) {
     OnBrowserNavigationStarting(sender, args);
   };
+  FWVBrowser->OnNewWindowRequested = [this](TWVBrowser& sender, TWVNewWindowRequestedArgs& args) {
+    OnBrowserNewWindowRequested(sender, args);
+  };
+  FWVBrowser->OnProcessFailed = [this](TWVBrowser& sender, const TWVProcessFailedArgs& args) {
+    OnBrowserProcessFailed(sender, args);
+  };
   Log("WebView 初始化：Browser 创建完成，事件已绑定。");
 
   FWVWindowParent->UpdateSize();
@@ -155,10 +164,11 @@ void TMainForm::OnBrowserAfterCreated(TWVBrowser&) {
     EnsureWebBundleLoaded();
     InstallWebResourceFilter();
     FPendingIndexUrl = ResolveEntryUrl();
+    // Registered before the navigation, so that the entry page's document has it.
+    InjectSystemResumeListener();
     Log("准备直接加载入口页：" + FPendingIndexUrl);
     FWVBrowser->Navigate(FPendingIndexUrl);
     FPendingIndexUrl.clear();
-    InjectSystemResumeListener();
     Invalidate();
     Update();
   } catch (const std::exception& error) {
@@ -269,6 +279,11 @@ void TMainForm::OnBrowserNavigationStarting(TWVBrowser&, TWVNavigationStartingAr
   Log("已拒绝离开虚拟源的顶层导航：" + aArgs.Uri);
 }
 
+void TMainForm::OnBrowserNewWindowRequested(TWVBrowser&, TWVNewWindowRequestedArgs& aArgs) {
+  aArgs.Handled = true;  // and no window is given: none opens, the page stays
+  Log("已拒绝网页打开新窗口：" + aArgs.Uri);
+}
+
 // ---- The system resume notice
 
 void TMainForm::HandlePowerBroadcast(Ui::TMessage& message) {
@@ -310,7 +325,9 @@ void TMainForm::InjectSystemResumeListener() {
     return;
   }
   try {
-    if (FWVBrowser->ExecuteScript(kSystemResumeListenerScript))
+    // Every top-level document gets the listener when it is created, before the page's
+    // own scripts: the entry page, and every reload of it.
+    if (FWVBrowser->AddScriptToExecuteOnDocumentCreated(kSystemResumeListenerScript))
       Log("注入系统恢复监听器：JavaScript 代码已提交执行");
     else
       Log("注入系统恢复监听器：JavaScript 代码执行失败（WebView 可能未就绪）");

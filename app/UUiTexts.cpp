@@ -20,7 +20,7 @@ struct TUiText {
 
 // Every key has a text in every language. Leading blanks and the blank before a
 // French colon belong to the texts.
-constexpr std::array<TUiText, 10> kUiTexts = {{
+constexpr std::array<TUiText, 11> kUiTexts = {{
     {"app.title",
      {
       "Pellokin Anti-Addiction System",  // en
@@ -160,6 +160,20 @@ constexpr std::array<TUiText, 10> kUiTexts = {{
       "Falha ao navegar para a página inicial: ",  // pt
       "진입 페이지로 이동 실패: ",  // ko
       "فشل الانتقال إلى صفحة الدخول: ",  // ar
+     }},
+    {"err.webview_crashed",
+     {
+      "The page has stopped working and could not be recovered. Please restart the program.",  // en
+      "页面已停止工作且无法恢复，请重新启动程序。",  // zh-CN
+      "頁面已停止運作且無法復原，請重新啟動程式。",  // zh-TW
+      "ページが動作を停止し、復旧できませんでした。プログラムを再起動してください。",  // ja
+      "Страница перестала работать, восстановить её не удалось. Перезапустите программу.",  // ru
+      "La page a cessé de fonctionner et n'a pas pu être rétablie. Veuillez redémarrer le programme.",  // fr
+      "Die Seite funktioniert nicht mehr und konnte nicht wiederhergestellt werden. Bitte starten Sie das Programm neu.",  // de
+      "La página dejó de funcionar y no se pudo recuperar. Reinicie el programa.",  // es
+      "A página parou de funcionar e não pôde ser recuperada. Reinicie o programa.",  // pt
+      "페이지가 작동을 멈췄으며 복구할 수 없습니다. 프로그램을 다시 시작하세요.",  // ko
+      "توقفت الصفحة عن العمل وتعذر استعادتها. يرجى إعادة تشغيل البرنامج.",  // ar
      }},
 }};
 

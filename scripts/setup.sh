@@ -17,6 +17,8 @@ packages=(
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-tools libz-mingw-w64-dev wine64
   # a real window under Xvfb: window manager, notification area, input, screenshots, D-Bus
   xvfb xauth openbox trayer xdotool imagemagick x11-utils dbus dbus-x11
+  # locale sources: the window tests under Wine compile their locales with localedef
+  locales
   # the application icon, rendered from one source image at build time
   librsvg2-bin icoutils
   # the .deb and its checks

@@ -30,12 +30,14 @@ class TTrayIcon : public TComponent {
   TIcon Icon() const { return FIcon; }
   void SetIcon(const TIcon& icon);
 
-  // True while a notification area shows the icon. Always true on Windows; on an X11
-  // desktop without a tray the icon has nowhere to go.
+  // True while a notification area shows the icon. Always true on Windows. On Linux:
+  // a StatusNotifierItem registered with a watcher that has a host, or an X11 tray
+  // icon that a notification area embedded; without either the icon has nowhere to go.
   bool Embedded() const;
 
   TNotifyEvent OnDblClick;
-  // Called by the backend when the user double-clicks the icon.
+  // Called by the backend when the user double-clicks the icon, or activates it where
+  // the desktop's panel takes one primary click for that (StatusNotifierItem).
   void DblClick();
 
  private:

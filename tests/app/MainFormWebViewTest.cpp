@@ -48,6 +48,10 @@ class MainFormWebViewTest : public ::testing::Test {
     const auto traces = Traces();
     return std::find(traces.begin(), traces.end(), message) != traces.end();
   }
+  size_t CountTraced(const std::string& message) const {
+    const auto traces = Traces();
+    return static_cast<size_t>(std::count(traces.begin(), traces.end(), message));
+  }
   size_t IndexOf(const std::string& message) const {
     const auto traces = Traces();
     return static_cast<size_t>(std::find(traces.begin(), traces.end(), message) - traces.begin());
@@ -58,7 +62,7 @@ class MainFormWebViewTest : public ::testing::Test {
   std::unique_ptr<TMainForm> ShowCreated() {
     auto form = std::make_unique<TMainForm>(nullptr);
     form->Show();
-    FWeb->RaiseAfterCreated();
+    FWeb->RaiseAfterCreated(FWeb->Browsers.size() - 1);
     return form;
   }
   TestSupport::TScriptedBrowser& Browser() { return *FWeb->Browsers.back(); }
@@ -175,15 +179,16 @@ TEST_F(MainFormWebViewTest, AfterCreatedLoadsTheBundleFiltersNavigatesAndInstall
   EXPECT_TRUE(FUi->MessageBoxes.empty());
   EXPECT_EQ(Browser().Filters, std::vector<std::string>{kOrigin + "*"});
   EXPECT_EQ(Browser().Navigations, std::vector<std::string>{kOrigin});
-  ASSERT_EQ(Browser().Scripts.size(), 1u);
-  EXPECT_EQ(Browser().Scripts[0], kSystemResumeListenerScript);
+  // The listener is registered for every document, before the entry page is asked for.
+  EXPECT_TRUE(Browser().Scripts.empty());
+  EXPECT_EQ(Browser().DocumentCreatedScripts, std::vector<std::string>{kSystemResumeListenerScript});
   const std::vector<std::string> order = {"OnBrowserAfterCreated 触发：WebView 控制器创建完成。",
                                           "开始加载 Web 内存资源包（资源读取/校验/解压）。",
                                           "Web 内存资源包加载完成。",
                                           "WebResourceRequested 过滤器安装成功：" + kOrigin + "*",
                                           "入口 URL 决策：使用内存资源包入口=" + kOrigin,
-                                          "准备直接加载入口页：" + kOrigin,
-                                          "注入系统恢复监听器：JavaScript 代码已提交执行"};
+                                          "注入系统恢复监听器：JavaScript 代码已提交执行",
+                                          "准备直接加载入口页：" + kOrigin};
   for (size_t i = 1; i < order.size(); ++i) EXPECT_LT(IndexOf(order[i - 1]), IndexOf(order[i])) << order[i];
 }
 
@@ -194,7 +199,15 @@ TEST_F(MainFormWebViewTest, RefusedFilterEndsTheSequenceWithTheNavigateBox) {
   EXPECT_EQ(FUi->MessageBoxes[0], Text("err.navigate_entry") + "AddWebResourceRequestedFilter 失败：返回 False");
   EXPECT_TRUE(Traced("加载入口 URL 异常：AddWebResourceRequestedFilter 失败：返回 False"));
   EXPECT_TRUE(Browser().Navigations.empty());
-  EXPECT_TRUE(Browser().Scripts.empty());
+  EXPECT_TRUE(Browser().DocumentCreatedScripts.empty());
+}
+
+TEST_F(MainFormWebViewTest, RefusedListenerRegistrationIsTracedAndTheEntryPageStillLoads) {
+  FWeb->ScriptSucceeds = false;
+  auto form = ShowCreated();
+  EXPECT_TRUE(Traced("注入系统恢复监听器：JavaScript 代码执行失败（WebView 可能未就绪）"));
+  EXPECT_EQ(Browser().Navigations, std::vector<std::string>{kOrigin});
+  EXPECT_TRUE(FUi->MessageBoxes.empty());
 }
 
 // ---- serving the bundle
@@ -277,6 +290,131 @@ TEST_F(MainFormWebViewTest, TopLevelNavigationStaysOnTheVirtualOrigin) {
   EXPECT_TRUE(Traced("已拒绝离开虚拟源的顶层导航：https://example.com/"));
 }
 
+TEST_F(MainFormWebViewTest, NewWindowsAreRefusedAndTheBrowserStaysAlone) {
+  auto form = ShowCreated();
+  for (const std::string& uri : {kOrigin + "other.html", std::string("https://example.com/")}) {
+    const TWVNewWindowRequestedArgs args = FWeb->RequestNewWindow(uri);
+    EXPECT_TRUE(args.Handled) << uri;
+    EXPECT_TRUE(Traced("已拒绝网页打开新窗口：" + uri));
+  }
+  EXPECT_EQ(FWeb->Browsers.size(), 1u);
+  EXPECT_EQ(Browser().Navigations, std::vector<std::string>{kOrigin});
+}
+
+// ---- recovery when the browser's processes fail
+
+TEST_F(MainFormWebViewTest, LostPageProcessShowsTheOverlayAndReloadsTheEntryPage) {
+  auto form = ShowCreated();
+  FWeb->PostFromPage(kRequest, kOrigin);
+  ASSERT_FALSE(OverlayShown());
+  for (const auto kind : {TWVProcessFailedKind::RenderProcessExited, TWVProcessFailedKind::RenderProcessUnresponsive}) {
+    FWeb->RaiseProcessFailed(kind);
+    EXPECT_TRUE(OverlayShown());
+    EXPECT_EQ(Browser().Navigations.back(), kOrigin);
+    // The reloaded page's first message takes the overlay away, as at start.
+    FWeb->PostFromPage(kRequest, kOrigin);
+    EXPECT_FALSE(OverlayShown());
+  }
+  EXPECT_EQ(Browser().Navigations.size(), 3u);
+  EXPECT_EQ(Browser().DocumentCreatedScripts.size(), 1u) << "the listener stays registered";
+  EXPECT_TRUE(Traced("OnBrowserProcessFailed：RENDER_PROCESS_EXITED"));
+  EXPECT_TRUE(Traced("OnBrowserProcessFailed：RENDER_PROCESS_UNRESPONSIVE"));
+  EXPECT_TRUE(Traced("加载遮罩已显示，原因=OnBrowserProcessFailed: 页面进程已失效"));
+  EXPECT_TRUE(FUi->MessageBoxes.empty());
+  EXPECT_EQ(FWeb->Browsers.size(), 1u);
+}
+
+TEST_F(MainFormWebViewTest, FrameAndHelperProcessFailuresLeaveThePageAlone) {
+  auto form = ShowCreated();
+  FWeb->PostFromPage(kRequest, kOrigin);
+  for (int round = 0; round < 3; ++round)
+    for (const auto kind : {TWVProcessFailedKind::FrameRenderProcessExited, TWVProcessFailedKind::Other})
+      FWeb->RaiseProcessFailed(kind);
+  EXPECT_FALSE(OverlayShown());
+  EXPECT_EQ(Browser().Navigations.size(), 1u);
+  EXPECT_TRUE(FUi->MessageBoxes.empty()) << "they do not count towards giving up";
+  EXPECT_TRUE(Traced("OnBrowserProcessFailed：FRAME_RENDER_PROCESS_EXITED"));
+  EXPECT_TRUE(Traced("OnBrowserProcessFailed：OTHER"));
+}
+
+TEST_F(MainFormWebViewTest, LostBrowserProcessIsReplacedByANewBrowserFromANewEnvironment) {
+  auto form = ShowCreated();
+  FWeb->PostFromPage(kRequest, kOrigin);
+  FWeb->RaiseProcessFailed(TWVProcessFailedKind::BrowserProcessExited);
+  EXPECT_TRUE(OverlayShown());
+  EXPECT_NE(FWeb->Browsers[0]->Browser, nullptr) << "the failed browser outlives its own event";
+  FUi->AdvanceTime(50);
+  EXPECT_EQ(FWeb->Browsers[0]->Browser, nullptr) << "the dead controller is closed";
+  ASSERT_EQ(FWeb->Loaders.size(), 2u);
+  EXPECT_EQ(FWeb->Loaders[1]->StartCount, 1);
+  EXPECT_EQ(GlobalWebView2Loader, FWeb->Loaders[1]->Loader);
+  ASSERT_EQ(FWeb->Browsers.size(), 2u);
+  EXPECT_EQ(FWeb->WindowParents.size(), 1u) << "the window parent takes the new browser";
+  EXPECT_EQ(Browser().CreatedWith, &FWeb->Environment());
+
+  FWeb->RaiseAfterCreated(1);
+  EXPECT_EQ(Browser().Filters, std::vector<std::string>{kOrigin + "*"});
+  EXPECT_EQ(Browser().DocumentCreatedScripts, std::vector<std::string>{kSystemResumeListenerScript});
+  EXPECT_EQ(Browser().Navigations, std::vector<std::string>{kOrigin});
+  EXPECT_TRUE(FWeb->Request(kOrigin, 1)) << "the new browser is served from the bundle";
+  FWeb->PostFromPage(kRequest, kOrigin, 1);
+  EXPECT_FALSE(OverlayShown());
+  EXPECT_EQ(Browser().Posted.size(), 1u);
+  EXPECT_TRUE(FUi->MessageBoxes.empty());
+}
+
+TEST_F(MainFormWebViewTest, ThirdFailureWithinAMinuteStopsRecoveryAndTellsTheUser) {
+  const std::string kGaveUp = "WebView 恢复：60 秒内已失败 3 次，停止恢复，请用户重新启动程序。";
+  const auto render = TWVProcessFailedKind::RenderProcessExited;
+  struct TFailure {
+    TWVProcessFailedKind Kind;
+    uint32_t Tick;
+  };
+  struct TCase {
+    const char* Name;
+    std::vector<TFailure> Failures;
+    size_t Recovered;  // reloads and new browsers before the host gave up, or in all
+    bool GivesUp;
+  };
+  const TCase cases[] = {
+      {"three at once", {{render, 1000}, {render, 1000}, {render, 1000}}, 2, true},
+      {"third just inside the minute", {{render, 1000}, {render, 30000}, {render, 60999}}, 2, true},
+      {"first ages out", {{render, 1000}, {render, 30000}, {render, 61000}}, 3, false},
+      {"spread out", {{render, 1000}, {render, 70000}, {render, 140000}, {render, 210000}}, 4, false},
+      {"across a tick wrap", {{render, 0xFFFFF000u}, {render, 0x00000100u}, {render, 0x00001000u}}, 2, true},
+      {"browser kinds count too",
+       {{TWVProcessFailedKind::BrowserProcessExited, 1000}, {render, 2000}, {render, 3000}}, 2, true},
+      {"after giving up, nothing more", {{render, 1000}, {render, 1000}, {render, 1000}, {render, 200000}}, 2, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    FUi->MessageBoxes.clear();
+    auto form = ShowCreated();
+    const size_t givenUpBefore = CountTraced(kGaveUp);
+    size_t recovered = 0;
+    for (const TFailure& failure : c.Failures) {
+      FUi->Tick = failure.Tick;
+      const size_t browsers = FWeb->Browsers.size();
+      const size_t navigations = Browser().Navigations.size();
+      FWeb->RaiseProcessFailed(failure.Kind, FWeb->Browsers.size() - 1);
+      FUi->AdvanceTime(50);
+      if (FWeb->Browsers.size() > browsers) {
+        FWeb->RaiseAfterCreated(FWeb->Browsers.size() - 1);
+        ++recovered;
+      } else if (Browser().Navigations.size() > navigations) {
+        ++recovered;
+      }
+    }
+    EXPECT_EQ(recovered, c.Recovered);
+    EXPECT_EQ(CountTraced(kGaveUp), givenUpBefore + (c.GivesUp ? 1 : 0));
+    if (c.GivesUp)
+      EXPECT_EQ(FUi->MessageBoxes, std::vector<std::string>{Text("err.webview_crashed")});
+    else
+      EXPECT_TRUE(FUi->MessageBoxes.empty());
+    EXPECT_TRUE(form->Visible()) << "the window stays";
+  }
+}
+
 // ---- the resume notice
 
 TEST_F(MainFormWebViewTest, ResumeRaisesTheEventInThePageAboutOneSecondLater) {
@@ -286,10 +424,10 @@ TEST_F(MainFormWebViewTest, ResumeRaisesTheEventInThePageAboutOneSecondLater) {
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(form->Perform(WM_POWERBROADCAST, PBT_APMRESUMESUSPEND), 1);
   EXPECT_EQ(form->Perform(WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC), 1);
-  ASSERT_TRUE(PumpUntil([&] { return Browser().Scripts.size() >= 3; }));
+  ASSERT_TRUE(PumpUntil([&] { return Browser().Scripts.size() >= 2; }));
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+  EXPECT_EQ(Browser().Scripts[0], kSystemResumeDispatchScript);
   EXPECT_EQ(Browser().Scripts[1], kSystemResumeDispatchScript);
-  EXPECT_EQ(Browser().Scripts[2], kSystemResumeDispatchScript);
   const auto traces = Traces();
   EXPECT_EQ(std::count(traces.begin(), traces.end(), "系统恢复：已执行 JavaScript 触发 pcSystemResume 事件"), 2);
 }

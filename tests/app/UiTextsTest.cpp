@@ -11,7 +11,8 @@ namespace {
 const char* const kLanguages[] = {"en", "zh-CN", "zh-TW", "ja", "ru", "fr", "de", "es", "pt", "ko", "ar"};
 const char* const kKeys[] = {"app.title",          "tray.restore_hint",   "loading.webview", "loading.wait",
                              "err.cache_dir_create", "err.loader_init",   "err.loader_timeout",
-                             "err.create_browser", "err.webview_init",    "err.navigate_entry"};
+                             "err.create_browser", "err.webview_init",    "err.navigate_entry",
+                             "err.webview_crashed"};
 
 TEST(UiLanguageFromLangId, MapsPrimaryAndSubLanguage) {
   const struct {

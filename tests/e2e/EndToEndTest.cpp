@@ -1,15 +1,15 @@
 // The program end to end on the real WebKitGTK, with the test front end as its bundle:
 // serving, the bridge, the overlay, the sender check, navigation and the resume notice
-// from a stand-in logind on a private system bus.
+// from a stand-in logind on a private system bus, recovery of the page's process and
+// the refusal of new windows.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 
 #include "bridge/UJson.h"
 #include "platform/FileSystem.h"
 #include "platform/VirtualOrigin.h"
 #include "tests/e2e/E2EHarness.h"
-#include "tests/platform/linux/PrivateBus.h"
+#include "tests/platform/linux/PrivateBusMain.h"
 
 namespace {
 
@@ -118,18 +118,68 @@ TEST_F(EndToEnd, LogindResumeReachesThePageAboutOneSecondLater) {
   EXPECT_EQ(FWindow.Evaluate("String(window.__e2e.resume.length)"), "1");
 }
 
+TEST_F(EndToEnd, TheResumeListenerReachesThePageModuleAfterTheFirstLoadAndAfterAReload) {
+  const std::string report = "[WEBVIEW_BRIDGE] 收到消息类型: e2e_resume_handled";
+  PageState();
+  ASSERT_EQ(TestSupport::EmitPrepareForSleep(gBus->Address(), false), "");
+  ASSERT_TRUE(E2E::PumpUntil([&] { return FWindow.CountTraced(report) == 1; }, 15000));
+
+  FWindow.Evaluate("window.__beforeReload = true; location.reload(); 'reloading'");
+  ASSERT_TRUE(E2E::PumpUntil([&] { return FWindow.Evaluate("String(window.__beforeReload)") == "undefined"; }));
+  PageState();
+  ASSERT_EQ(TestSupport::EmitPrepareForSleep(gBus->Address(), false), "");
+  ASSERT_TRUE(E2E::PumpUntil([&] { return FWindow.CountTraced(report) == 2; }, 15000));
+  E2E::PumpFor(1500);
+  EXPECT_EQ(FWindow.CountTraced(report), 2u) << "one call per wake-up";
+  EXPECT_EQ(FWindow.Evaluate("String(window.__pcSystemResumeListenerInstalled)"), "true");
+}
+
+TEST_F(EndToEnd, APageWhoseProcessIsEndedComesBackAndAnswersAgain) {
+  PageState();
+  FWindow.Evaluate("window.__beforeCrash = true; 'marked'");
+  webkit_web_view_terminate_web_process(FWindow.View());
+  ASSERT_TRUE(E2E::PumpUntil([&] { return FWindow.Traced("OnBrowserProcessFailed：RENDER_PROCESS_EXITED"); }));
+  EXPECT_TRUE(FWindow.Traced("加载遮罩已显示，原因=OnBrowserProcessFailed: 页面进程已失效"));
+
+  // A new document in a new process, which talks to the host again.
+  ASSERT_TRUE(E2E::PumpUntil([&] { return FWindow.Evaluate("String(window.__beforeCrash)") == "undefined"; }));
+  const rapidjson::Document state = PageState();
+  ASSERT_TRUE(state["replies"].HasMember("shot"));
+  EXPECT_EQ(Member(state["replies"]["shot"], "ok"), "true");
+  EXPECT_EQ(FWindow.CountTraced("加载遮罩已隐藏，耗时="), 2u) << "the overlay went again with the first message";
+  EXPECT_EQ(FWindow.Evaluate("document.getElementById('marker').textContent"), "e2e front end");
+}
+
+// Every WebKitWebView in a window of the process.
+size_t CountWebViews() {
+  size_t count = 0;
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* item = windows; item != nullptr; item = item->next)
+    if (E2E::FindWebView(GTK_WIDGET(item->data)) != nullptr) ++count;
+  g_list_free(windows);
+  return count;
+}
+
+TEST_F(EndToEnd, NewWindowsAreRefusedAndThePageStaysAsItIs) {
+  PageState();
+  const std::string origin(Platform::kVirtualOrigin);
+  EXPECT_EQ(FWindow.Evaluate("String(window.open('" + origin + "other.html'))"), "null");
+  ASSERT_TRUE(E2E::PumpUntil([&] { return FWindow.Traced("已拒绝网页打开新窗口：" + origin + "other.html"); }));
+
+  FWindow.Evaluate(
+      "(() => { const a = document.createElement('a'); a.href = 'blank.html'; a.target = '_blank';"
+      " document.body.appendChild(a); a.click(); return 'clicked'; })()");
+  ASSERT_TRUE(E2E::PumpUntil([&] { return FWindow.Traced("已拒绝网页打开新窗口：" + origin + "blank.html"); }));
+
+  E2E::PumpFor(500);
+  EXPECT_EQ(CountWebViews(), 1u);
+  EXPECT_EQ(FWindow.Evaluate("document.getElementById('marker').textContent"), "e2e front end");
+  EXPECT_EQ(FWindow.Evaluate("location.href"), origin);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  // The private bus stands in for the system bus before anything connects to it.
-  TestSupport::TPrivateBus bus;
-  if (bus.Address().empty()) {
-    std::fprintf(stderr, "dbus-daemon did not start\n");
-    return 1;
-  }
-  gBus = &bus;
-  setenv("DBUS_SYSTEM_BUS_ADDRESS", bus.Address().c_str(), 1);
-  Ui::Application->Initialize();
-  return RUN_ALL_TESTS();
+  // The private bus stands in for the system bus.
+  return TestSupport::RunTestsOnPrivateBus(argc, argv, "DBUS_SYSTEM_BUS_ADDRESS", gBus);
 }

@@ -11,7 +11,11 @@ std::unique_ptr<IFormPeer> MakeFormPeer(TForm& form);
 std::unique_ptr<IPanelPeer> MakePanelPeer();
 std::unique_ptr<ILabelPeer> MakeLabelPeer();
 std::unique_ptr<ITimerPeer> MakeTimerPeer(TTimer& timer);
+// A StatusNotifierItem where the session bus has a watcher with a host (a panel that
+// shows such items), else an X11 tray icon.
 std::unique_ptr<ITrayIconPeer> MakeTrayIconPeer(TTrayIcon& icon);
+// nullptr when no watcher with a host is there.
+std::unique_ptr<ITrayIconPeer> MakeStatusNotifierItemPeer(TTrayIcon& icon);
 
 // Sends a message to the window procedure of every form, as Windows broadcasts to
 // top-level windows.

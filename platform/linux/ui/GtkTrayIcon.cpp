@@ -1,5 +1,6 @@
-// The tray icon on X11 notification areas (the system-tray protocol). GtkStatusIcon
-// is the one GTK 3 object for it; GTK marks it deprecated, so its warnings are off here.
+// The tray icon on X11 notification areas (the system-tray protocol), used where no
+// panel shows StatusNotifierItems. GtkStatusIcon is the one GTK 3 object for it; GTK
+// marks it deprecated, so its warnings are off here.
 #define GDK_DISABLE_DEPRECATION_WARNINGS
 #include <gtk/gtk.h>
 
@@ -50,6 +51,9 @@ class TGtkTrayIconPeer final : public ITrayIconPeer {
 
 }  // namespace
 
-std::unique_ptr<ITrayIconPeer> MakeTrayIconPeer(TTrayIcon& icon) { return std::make_unique<TGtkTrayIconPeer>(icon); }
+std::unique_ptr<ITrayIconPeer> MakeTrayIconPeer(TTrayIcon& icon) {
+  if (auto item = MakeStatusNotifierItemPeer(icon)) return item;
+  return std::make_unique<TGtkTrayIconPeer>(icon);
+}
 
 }  // namespace Ui::Gtk

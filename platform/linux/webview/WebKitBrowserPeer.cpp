@@ -106,6 +106,32 @@ gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
   return TRUE;
 }
 
+// The page's web process is gone (crashed, over its memory limit, or ended through the
+// API, as one does with a page that hangs); the view lives on and loads again in a new
+// process. WebKit has no browser process that could fail on its own.
+void OnWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
+  auto* peer = static_cast<TWebKitBrowserPeer*>(data);
+  TWVBrowser& owner = peer->Owner();
+  if (!peer->Created() || !owner.OnProcessFailed) return;
+  TWVProcessFailedArgs args;
+  args.Kind = TWVProcessFailedKind::RenderProcessExited;
+  owner.OnProcessFailed(owner, args);
+}
+
+// The page asks for a new window (window.open, a link with a target). The host is
+// told; no view is ever given, so no window opens and the page stays as it is.
+GtkWidget* OnCreateWebView(WebKitWebView*, WebKitNavigationAction* action, gpointer data) {
+  TWVBrowser& owner = static_cast<TWebKitBrowserPeer*>(data)->Owner();
+  if (owner.OnNewWindowRequested) {
+    WebKitURIRequest* request = action ? webkit_navigation_action_get_request(action) : nullptr;
+    const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+    TWVNewWindowRequestedArgs args;
+    args.Uri = uri ? uri : "";
+    owner.OnNewWindowRequested(owner, args);
+  }
+  return nullptr;
+}
+
 gboolean RaiseAfterCreated(gpointer data) {
   auto* peer = static_cast<TWebKitBrowserPeer*>(data);
   peer->MarkCreated();
@@ -180,6 +206,8 @@ bool TWebKitBrowserPeer::CreateBrowser(void* parentHandle, TWVEnvironment* envir
   g_signal_connect(FView.Get(), "decide-policy", G_CALLBACK(OnDecidePolicy), this);
   g_signal_connect(FView.Get(), "load-changed", G_CALLBACK(OnLoadChanged), this);
   g_signal_connect(FView.Get(), "load-failed", G_CALLBACK(OnLoadFailed), this);
+  g_signal_connect(FView.Get(), "web-process-terminated", G_CALLBACK(OnWebProcessTerminated), this);
+  g_signal_connect(FView.Get(), "create", G_CALLBACK(OnCreateWebView), this);
   FEnvironment->AddView(FView.Get(), this);
   gtk_widget_set_hexpand(GTK_WIDGET(FView.Get()), TRUE);
   gtk_widget_set_vexpand(GTK_WIDGET(FView.Get()), TRUE);

@@ -52,13 +52,17 @@ TPrivateBus::~TPrivateBus() {
   }
 }
 
-std::string EmitPrepareForSleep(const std::string& address, bool sleeping, bool ownName) {
-  GError* error = nullptr;
-  GDBusConnection* connection = g_dbus_connection_new_for_address_sync(
+GDBusConnection* ConnectToBus(const std::string& address, GError** error) {
+  return g_dbus_connection_new_for_address_sync(
       address.c_str(),
       static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
                                         G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-      nullptr, nullptr, &error);
+      nullptr, nullptr, error);
+}
+
+std::string EmitPrepareForSleep(const std::string& address, bool sleeping, bool ownName) {
+  GError* error = nullptr;
+  GDBusConnection* connection = ConnectToBus(address, &error);
   std::string failure;
   if (connection && ownName) {
     GVariant* reply = g_dbus_connection_call_sync(

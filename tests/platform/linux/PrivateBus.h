@@ -2,6 +2,8 @@
 // A D-Bus daemon of the test's own, standing in for the system bus, and a fake
 // logind that sends PrepareForSleep on it.
 
+#include <gio/gio.h>
+
 #include <string>
 
 namespace TestSupport {
@@ -21,6 +23,10 @@ class TPrivateBus {
   std::string FAddress;
   int FPid = 0;
 };
+
+// A connection of its own to the bus at address (the caller owns it); nullptr and the
+// error on failure.
+GDBusConnection* ConnectToBus(const std::string& address, GError** error = nullptr);
 
 // Sends logind's PrepareForSleep(sleeping) on the bus at address, from a connection
 // that owns logind's name (or, with ownName false, from one that does not). Empty

@@ -38,6 +38,12 @@
 
   window.addEventListener('pcSystemResume', () => state.resume.push(Date.now()));
 
+  // The front end's communication module, where the host's resume listener looks for
+  // it: each call is reported to the host through the bridge.
+  window.commModuleInstance = {
+    handleSystemResume() { host.postMessage({ type: 'e2e_resume_handled', requestId: String(Date.now()) }); },
+  };
+
   // A frame of another origin tries every way to reach the host.
   window.addEventListener('message', (event) => { if (event.data && event.data.frame) state.frame = event.data.frame; });
 

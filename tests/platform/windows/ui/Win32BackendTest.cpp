@@ -263,16 +263,19 @@ TEST_F(Win32Backend, OverlayCoversTheClientAreaFollowsItsSizeAndItsDotsMove) {
     EXPECT_EQ(labelSize.cx, client.cx);
     EXPECT_EQ(labelSize.cy, client.cy);
   }
-  // White where there is no text; the text's colour (0x1F2937) in the middle band.
-  PumpFor(200);
-  const SIZE client = ClientSizeOf(label);
+  // White where there is no text; the text's colour (0x1F2937) in the middle band, once
+  // the label has painted at its new size.
+  const auto textColourSeen = [&] {
+    const SIZE size = ClientSizeOf(label);
+    HDC dc = GetDC(label);
+    bool seen = false;
+    for (int y = size.cy / 2 - 30; y < size.cy / 2 + 30 && !seen; ++y)
+      for (int x = 0; x < size.cx && !seen; ++x) seen = GetPixel(dc, x, y) == RGB(55, 41, 31);
+    ReleaseDC(label, dc);
+    return seen;
+  };
+  EXPECT_TRUE(PumpUntil(textColourSeen));
   EXPECT_EQ(PixelOf(label, 2, 2), RGB(255, 255, 255));
-  bool textColourSeen = false;
-  HDC dc = GetDC(label);
-  for (int y = client.cy / 2 - 30; y < client.cy / 2 + 30 && !textColourSeen; ++y)
-    for (int x = 0; x < client.cx && !textColourSeen; ++x) textColourSeen = GetPixel(dc, x, y) == RGB(55, 41, 31);
-  ReleaseDC(label, dc);
-  EXPECT_TRUE(textColourSeen);
 
   // The dots move on the window's own 350 ms timer.
   ASSERT_TRUE(PumpUntil([&] { return TextOf(label).rfind(L"Loading ....", 0) == 0; }, 10000));

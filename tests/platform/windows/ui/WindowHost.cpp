@@ -4,6 +4,8 @@
 // with these lines of the host's own:
 //   "timer tick N"          a timer of its own, for the first three ticks
 //   "message box closed"    after the box that WM_APP + 0x200 asks for was closed
+//   "bounds L T R B client W H"   at each Resize: the Win32 window rectangle (outer
+//                                 size) and the client size, which the X server cannot tell
 #include <windows.h>
 
 #include <exception>
@@ -34,6 +36,17 @@ class THostForm : public TMainForm {
   }
 
  protected:
+  void Resize() override {
+    TMainForm::Resize();
+    HWND window = static_cast<HWND>(Handle());
+    RECT bounds{};
+    RECT client{};
+    GetWindowRect(window, &bounds);
+    GetClientRect(window, &client);
+    Log("bounds " + std::to_string(bounds.left) + " " + std::to_string(bounds.top) + " " + std::to_string(bounds.right) +
+        " " + std::to_string(bounds.bottom) + " client " + std::to_string(client.right) + " " +
+        std::to_string(client.bottom));
+  }
   void WndProc(Ui::TMessage& message) override {
     if (message.Msg == kShowMessageBoxMessage) {
       Ui::ShowMessageBox("Pellokin test: a message box");

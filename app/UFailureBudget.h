@@ -1,0 +1,22 @@
+#pragma once
+// How often the browser may fail before the host stops recovering it: a failure is
+// recovered unless it makes kFailureLimit failures within kFailureWindowMs.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class TFailureBudget {
+ public:
+  static constexpr size_t kFailureLimit = 3;
+  static constexpr uint32_t kFailureWindowMs = 60000;
+
+  // Counts a failure at the tick count `now` (milliseconds, wrapping at 32 bits).
+  // True while recovery may go on; false once the limit is reached, and from then on.
+  bool RecordFailure(uint32_t now);
+  bool Exhausted() const { return FExhausted; }
+
+ private:
+  std::vector<uint32_t> FFailureTicks;
+  bool FExhausted = false;
+};

@@ -1,0 +1,90 @@
+// The main window's recovery when the browser's processes fail: the page's process
+// is replaced by reloading the entry page, a lost browser process by a new browser
+// from a new environment. A browser that keeps failing is left alone, and the user is
+// told to restart the program.
+#include <exception>
+#include <string>
+
+#include "app/UHostTrace.h"
+#include "app/UMainForm.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/TickCount.h"
+
+namespace {
+
+// The new browser is made once the failed one's event has returned to the loop.
+constexpr uint32_t kRecreateDelayMs = 10;
+
+const char* ProcessFailedKindName(TWVProcessFailedKind kind) {
+  switch (kind) {
+    case TWVProcessFailedKind::BrowserProcessExited: return "BROWSER_PROCESS_EXITED";
+    case TWVProcessFailedKind::RenderProcessExited: return "RENDER_PROCESS_EXITED";
+    case TWVProcessFailedKind::RenderProcessUnresponsive: return "RENDER_PROCESS_UNRESPONSIVE";
+    case TWVProcessFailedKind::FrameRenderProcessExited: return "FRAME_RENDER_PROCESS_EXITED";
+    case TWVProcessFailedKind::Other: return "OTHER";
+  }
+  return "OTHER";
+}
+
+}  // namespace
+
+void TMainForm::OnBrowserProcessFailed(TWVBrowser&, const TWVProcessFailedArgs& aArgs) {
+  Log(std::string("OnBrowserProcessFailed：") + ProcessFailedKindName(aArgs.Kind));
+  const bool pageLost = aArgs.Kind == TWVProcessFailedKind::RenderProcessExited ||
+                        aArgs.Kind == TWVProcessFailedKind::RenderProcessUnresponsive;
+  const bool browserLost = aArgs.Kind == TWVProcessFailedKind::BrowserProcessExited;
+  // A frame's or a helper's process: the page itself lives on.
+  if (!pageLost && !browserLost) return;
+
+  if (FProcessFailures.Exhausted()) {
+    Log("WebView 恢复：已停止恢复，本次失败不再处理。");
+    return;
+  }
+  if (!FProcessFailures.RecordFailure(Ui::GetTickCount())) {
+    Log("WebView 恢复：60 秒内已失败 3 次，停止恢复，请用户重新启动程序。");
+    Ui::ShowMessageBox(Tr("err.webview_crashed"));
+    return;
+  }
+
+  if (pageLost) {
+    Log("WebView 恢复：页面进程已失效，显示加载遮罩并重新加载入口页。");
+    ShowLoadingOverlay("OnBrowserProcessFailed: 页面进程已失效");
+    ReloadEntryPage();
+    return;
+  }
+  Log("WebView 恢复：浏览器进程已退出，关闭失效的控制器并从新的环境重新创建浏览器。");
+  ShowLoadingOverlay("OnBrowserProcessFailed: 浏览器进程已退出");
+  if (FTimerRecreateBrowser != nullptr) return;  // already on its way
+  FTimerRecreateBrowser = new Ui::TTimer(this);
+  FTimerRecreateBrowser->SetEnabled(false);
+  FTimerRecreateBrowser->SetInterval(kRecreateDelayMs);
+  FTimerRecreateBrowser->SetOnTimer([this](Ui::TComponent*) { RecreateBrowser(); });
+  FTimerRecreateBrowser->SetEnabled(true);
+}
+
+void TMainForm::ReloadEntryPage() {
+  if (FWVBrowser == nullptr || !FWVBrowser->CoreWebView2()) return;
+  try {
+    const std::string url = ResolveEntryUrl();
+    Log("WebView 恢复：重新加载入口页：" + url);
+    FWVBrowser->Navigate(url);
+  } catch (const std::exception& error) {
+    Log(std::string("WebView 恢复：重新加载入口页异常：") + error.what());
+  }
+}
+
+void TMainForm::RecreateBrowser() {
+  FTimerRecreateBrowser->SetEnabled(false);
+  Ui::FreeAndNil(FTimerRecreateBrowser);  // the timer's own event may free it
+  // The dead browser goes with its controller, and the loader with its environment;
+  // the window parent stays and takes the new browser.
+  if (FWVWindowParent != nullptr) FWVWindowParent->SetBrowser(nullptr);
+  Ui::FreeAndNil(FWVBrowser);
+  Ui::FreeAndNil(FWVLoader);
+  FWebResourceFilterInstalled = false;
+  if (FWVWindowParent == nullptr) {
+    FWebViewCreated = false;  // the next show starts over
+    return;
+  }
+  StartBrowser();
+}

@@ -1,0 +1,204 @@
+// The tray icon as a StatusNotifierItem, with a stand-in watcher on a private session
+// bus, and its fallback to the X11 tray icon. Runs on a private X display with a
+// window manager and a notification area (scripts/with-desktop.sh).
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <gtk/gtkx.h>
+
+#include <memory>
+#include <string>
+
+#include "app/UMainForm.h"
+#include "platform/linux/GRef.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Messages.h"
+#include "platform/ui/TrayIcon.h"
+#include "tests/platform/linux/PrivateBusMain.h"
+#include "tests/platform/linux/ui/StandInWatcher.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/UiPump.h"
+
+namespace {
+
+using TestSupport::PumpFor;
+using TestSupport::PumpUntil;
+
+TestSupport::TPrivateBus* gBus = nullptr;
+
+struct TVariantUnref {
+  void operator()(GVariant* value) const { g_variant_unref(value); }
+};
+using TVariantRef = std::unique_ptr<GVariant, TVariantUnref>;
+
+bool HasTrace(const TestSupport::TDebugCapture& capture, const std::string& message) {
+  for (const std::string& line : capture.Lines())
+    if (line.size() > 26 && line.substr(26) == message) return true;
+  return false;
+}
+
+Ui::TTrayIcon* TrayOf(Ui::TComponent& owner) {
+  for (size_t i = 0; i < owner.ComponentCount(); ++i)
+    if (auto* tray = dynamic_cast<Ui::TTrayIcon*>(owner.Components(i))) return tray;
+  return nullptr;
+}
+
+// A tray icon of the X11 kind that a notification area took in.
+bool XEmbedIconShown() {
+  bool shown = false;
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* item = windows; item != nullptr; item = item->next)
+    if (GTK_IS_PLUG(item->data) && gtk_plug_get_embedded(GTK_PLUG(item->data))) shown = true;
+  g_list_free(windows);
+  return shown;
+}
+
+class StatusNotifierTray : public ::testing::Test {
+ protected:
+  StatusNotifierTray()
+      : FBus(Platform::TGRef<GDBusConnection>::Take(TestSupport::ConnectToBus(gBus->Address()))) {}
+  ~StatusNotifierTray() override { g_dbus_connection_close_sync(FBus.Get(), nullptr, nullptr); }
+
+  // Calls the item as a panel does. The item answers on this thread's loop, so the
+  // call is made without blocking it.
+  TVariantRef CallItem(const std::string& service, const char* interface, const char* method, GVariant* parameters) {
+    struct TCall {
+      bool Done = false;
+      GVariant* Reply = nullptr;
+    } call;
+    g_dbus_connection_call(
+        FBus.Get(), service.c_str(), "/StatusNotifierItem", interface, method, parameters, nullptr,
+        G_DBUS_CALL_FLAGS_NONE, 20000, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+          auto* out = static_cast<TCall*>(data);
+          out->Reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr);
+          out->Done = true;
+        },
+        &call);
+    EXPECT_TRUE(PumpUntil([&] { return call.Done; }));
+    return TVariantRef(call.Reply);
+  }
+
+  TVariantRef ItemProperty(const std::string& service, const char* name) {
+    TVariantRef reply = CallItem(service, "org.freedesktop.DBus.Properties", "Get",
+                                 g_variant_new("(ss)", "org.kde.StatusNotifierItem", name));
+    if (!reply) return nullptr;
+    TVariantRef boxed(g_variant_get_child_value(reply.get(), 0));
+    return TVariantRef(g_variant_get_variant(boxed.get()));
+  }
+
+  std::string StringProperty(const std::string& service, const char* name) {
+    const TVariantRef value = ItemProperty(service, name);
+    return value && g_variant_is_of_type(value.get(), G_VARIANT_TYPE_STRING) ? g_variant_get_string(value.get(), nullptr)
+                                                                              : "<none>";
+  }
+
+  bool NameHasOwner(const std::string& name) {
+    TVariantRef reply(g_dbus_connection_call_sync(FBus.Get(), "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                  "org.freedesktop.DBus", "NameHasOwner", g_variant_new("(s)", name.c_str()),
+                                                  G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr));
+    gboolean owned = FALSE;
+    if (reply) g_variant_get(reply.get(), "(b)", &owned);
+    return owned != FALSE;
+  }
+
+  Platform::TGRef<GDBusConnection> FBus;
+};
+
+TEST_F(StatusNotifierTray, TheIconIsRegisteredAndActivateRestoresTheHiddenWindow) {
+  TestSupport::TStandInWatcher watcher(gBus->Address(), true);
+  ASSERT_TRUE(watcher.Started());
+  TestSupport::TDebugCapture capture;
+  TMainForm form(nullptr);
+  Ui::TTrayIcon* tray = TrayOf(form);
+  ASSERT_NE(tray, nullptr);
+  form.Show();
+  ASSERT_TRUE(PumpUntil([&] { return tray->Embedded() && gtk_widget_get_mapped(GTK_WIDGET(form.Handle())); }));
+  ASSERT_EQ(watcher.Registrations().size(), 1u);
+  const std::string service = watcher.Registrations()[0];
+  EXPECT_EQ(service.rfind("org.kde.StatusNotifierItem-", 0), 0u) << service;
+
+  // What a panel reads from the item.
+  EXPECT_EQ(StringProperty(service, "Title"), form.Caption());
+  EXPECT_EQ(StringProperty(service, "Status"), "Active");
+  EXPECT_EQ(StringProperty(service, "Category"), "ApplicationStatus");
+  EXPECT_EQ(StringProperty(service, "IconName"), "application-x-executable");
+  const TVariantRef toolTip = ItemProperty(service, "ToolTip");
+  ASSERT_TRUE(toolTip);
+  ASSERT_TRUE(g_variant_is_of_type(toolTip.get(), G_VARIANT_TYPE("(sa(iiay)ss)")));
+  const gchar* title = nullptr;
+  g_variant_get_child(toolTip.get(), 2, "&s", &title);
+  EXPECT_EQ(std::string(title), form.Caption());
+  EXPECT_FALSE(XEmbedIconShown()) << "one icon only, on the panel that shows items";
+
+  // Minimise hides the window; the panel's primary click (Activate) brings it back.
+  form.Perform(WM_SYSCOMMAND, SC_MINIMIZE);
+  EXPECT_FALSE(form.Visible());
+  EXPECT_TRUE(HasTrace(capture, "用户点击最小化：主窗口已隐藏（未销毁），可通过托盘恢复。"));
+  ASSERT_TRUE(CallItem(service, "org.kde.StatusNotifierItem", "Activate", g_variant_new("(ii)", 0, 0)));
+  ASSERT_TRUE(PumpUntil([&] { return form.Visible() && gtk_widget_get_mapped(GTK_WIDGET(form.Handle())); }));
+  EXPECT_TRUE(HasTrace(capture, "从托盘恢复：主窗口已显示。"));
+}
+
+TEST_F(StatusNotifierTray, TheProgramsImageIsSentAsArgbAndTheItemLeavesWithTheIcon) {
+  TestSupport::TStandInWatcher watcher(gBus->Address(), true);
+  ASSERT_TRUE(watcher.Started());
+  auto icon = std::make_unique<Ui::TTrayIcon>(nullptr);
+  icon->SetVisible(true);
+  ASSERT_TRUE(PumpUntil([&] { return icon->Embedded(); }));
+  const std::string service = watcher.Registrations().at(0);
+
+  // Two pixels: opaque red-ish, half-transparent blue-ish (RGBA in the pixbuf).
+  const guchar rgba[] = {0x10, 0x20, 0x30, 0xFF, 0x40, 0x50, 0x60, 0x80};
+  auto pixbuf = Platform::TGRef<GdkPixbuf>::Take(
+      gdk_pixbuf_new_from_data(rgba, GDK_COLORSPACE_RGB, TRUE, 8, 2, 1, 8, nullptr, nullptr));
+  icon->SetIcon(Ui::TIcon{reinterpret_cast<intptr_t>(pixbuf.Get())});
+  EXPECT_EQ(StringProperty(service, "IconName"), "");
+  const TVariantRef pixmaps = ItemProperty(service, "IconPixmap");
+  ASSERT_TRUE(pixmaps);
+  ASSERT_EQ(g_variant_n_children(pixmaps.get()), 1u);
+  TVariantRef pixmap(g_variant_get_child_value(pixmaps.get(), 0));
+  gint32 width = 0;
+  gint32 height = 0;
+  GVariant* bytes = nullptr;
+  g_variant_get(pixmap.get(), "(ii@ay)", &width, &height, &bytes);
+  const TVariantRef data(bytes);
+  EXPECT_EQ(width, 2);
+  EXPECT_EQ(height, 1);
+  gsize size = 0;
+  const auto* argb = static_cast<const guchar*>(g_variant_get_fixed_array(data.get(), &size, 1));
+  ASSERT_EQ(size, 8u);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(argb), size),
+            std::string("\xFF\x10\x20\x30\x80\x40\x50\x60", 8));
+
+  icon.reset();
+  EXPECT_TRUE(PumpUntil([&] { return !NameHasOwner(service); })) << "the panel loses the item with the icon";
+}
+
+// Without a watcher, or with one that no panel uses, the icon goes to the X11
+// notification area.
+TEST_F(StatusNotifierTray, WithoutAHostTheIconIsAnX11TrayIcon) {
+  for (const bool withWatcher : {false, true}) {
+    SCOPED_TRACE(withWatcher ? "a watcher without a host" : "no watcher");
+    std::unique_ptr<TestSupport::TStandInWatcher> watcher;
+    if (withWatcher) {
+      watcher = std::make_unique<TestSupport::TStandInWatcher>(gBus->Address(), false);
+      ASSERT_TRUE(watcher->Started());
+    }
+    auto icon = std::make_unique<Ui::TTrayIcon>(nullptr);
+    icon->SetVisible(true);
+    ASSERT_TRUE(PumpUntil([&] { return icon->Embedded() && XEmbedIconShown(); }));
+    PumpFor(300);
+    if (watcher) {
+      EXPECT_TRUE(watcher->Registrations().empty());
+    }
+    icon.reset();
+    PumpUntil([] { return !XEmbedIconShown(); });
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The private bus stands in for the session bus.
+  return TestSupport::RunTestsOnPrivateBus(argc, argv, "DBUS_SESSION_BUS_ADDRESS", gBus);
+}
