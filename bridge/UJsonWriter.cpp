@@ -2,12 +2,16 @@
 
 #include <array>
 
+#include "common/Utf8.h"
+
 namespace {
 
-// 0: copy as is; otherwise the letter of a short escape, or 'u' for \u00XX.
+// 0: copy as is; otherwise the letter of a short escape, 'u' for \u00XX, or 'm' for a
+// byte that begins or continues a multi-byte sequence, which must be well-formed.
 constexpr std::array<char, 256> MakeEscapeTable() {
   std::array<char, 256> table{};
   for (int c = 0; c < 32; ++c) table[static_cast<size_t>(c)] = 'u';
+  for (int c = 0x80; c < 256; ++c) table[static_cast<size_t>(c)] = 'm';
   table['\b'] = 'b';
   table['\t'] = 't';
   table['\n'] = 'n';
@@ -93,16 +97,28 @@ void TJsonWriter::AppendEscaped(std::string_view value) {
   for (size_t i = 0; i < value.size(); ++i) {
     const char escape = kEscape[static_cast<unsigned char>(value[i])];
     if (escape == 0) continue;
+    size_t broken = 0;
+    if (escape == 'm') {
+      const size_t length = Utf8SequenceAt(value, i, broken);
+      if (length > 0) {
+        i += length - 1;  // a well-formed character stays in the run
+        continue;
+      }
+    }
     FText.append(value.data() + run, i - run);
-    run = i + 1;
-    FText.push_back('\\');
-    if (escape == 'u') {
+    if (escape == 'm') {
+      // The page would never get a reply that is not UTF-8: a broken piece becomes U+FFFD.
+      FText.append("\xEF\xBF\xBD");
+      i += broken - 1;
+    } else if (escape == 'u') {
       const auto c = static_cast<unsigned char>(value[i]);
-      const char code[] = {'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
+      const char code[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
       FText.append(code, sizeof code);
     } else {
+      FText.push_back('\\');
       FText.push_back(escape);
     }
+    run = i + 1;
   }
   FText.append(value.data() + run, value.size() - run);
   FText.push_back('"');

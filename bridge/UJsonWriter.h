@@ -1,7 +1,8 @@
 #pragma once
 // The reply writer: compact JSON, members in the order added. Strings escape the
 // quotation mark, backslash and solidus, the five short control escapes, every other
-// code below 32 as \u00XX in upper case, and leave the rest (non-ASCII included) as is.
+// code below 32 as \u00XX in upper case, and leave the rest (non-ASCII included) as is,
+// except that a broken UTF-8 sequence becomes U+FFFD: replies are always valid UTF-8.
 
 #include <cstdint>
 #include <string>

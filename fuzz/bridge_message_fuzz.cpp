@@ -1,12 +1,13 @@
 // Any message text through the bridge, with the Pictures folder and the executable's
-// folder under a temporary folder: it must never crash, and a reply is produced
-// exactly when handled.
+// folder under a temporary folder: it must never crash, a reply is produced exactly
+// when handled, and every reply is valid UTF-8 (the web view drops any other).
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "bridge/UWebViewBridge.h"
+#include "common/Utf8.h"
 #include "platform/DebugOutput.h"
 #include "platform/KnownFolders.h"
 
@@ -52,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static TFuzzEnvironment environment;
   std::string reply;
   const bool handled = HandleBridgeMessage(std::string(reinterpret_cast<const char*>(data), size), reply);
-  if (handled == reply.empty()) std::abort();
+  if (handled == reply.empty() || !IsValidUtf8(reply)) std::abort();
   environment.AfterRun();
   return 0;
 }

@@ -62,6 +62,11 @@ bool CreateDirectories(std::string_view path);
 // path: a failure leaves an existing file untouched and no partial file behind.
 void WriteFileReplacing(std::string_view path, const void* data, size_t size);
 
+// Creates the file only when nothing of that name exists yet (no file, folder or link)
+// and writes the bytes: false, with nothing changed, when the name is taken. A failed
+// write raises EFileError and leaves no partial file behind.
+bool WriteNewFile(std::string_view path, const void* data, size_t size);
+
 std::vector<uint8_t> ReadWholeFile(std::string_view path);
 void DeleteFileAt(std::string_view path);
 

@@ -35,6 +35,15 @@ void SetKnownFolderOverride(TKnownFolder folder, std::optional<std::string> path
   Overrides()[static_cast<size_t>(folder)] = std::move(path);
 }
 
+bool IsUsablePicturesFolder(std::string_view pictures, std::string_view home) {
+  if (pictures.empty()) return false;
+  const std::string folder = NormalizePath(pictures);
+  // A root is its own parent.
+  if (IsSameFolderPath(NormalizePath(folder + PathDelimiter() + ".."), folder)) return false;
+  if (home.empty()) return true;
+  return !IsSameFolderPath(NormalizePath(home), folder) && !IsPathInsideFolder(home, folder);
+}
+
 std::string GetExecutableFolder() {
   if (const auto& forced = ExecutableFolderOverride()) return *forced;
   return QueryExecutableFolder();

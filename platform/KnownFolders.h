@@ -8,7 +8,8 @@
 namespace Platform {
 
 enum class TKnownFolder {
-  Pictures,        // Windows FOLDERID_Pictures; Linux the XDG pictures folder, else $HOME/Pictures
+  Pictures,        // Windows FOLDERID_Pictures; Linux the XDG pictures folder, else $HOME/Pictures;
+                   // either only when IsUsablePicturesFolder accepts it
   RoamingAppData,  // Windows FOLDERID_RoamingAppData; Linux the XDG config home
   LocalAppData,    // Windows FOLDERID_LocalAppData; Linux the XDG data home
 };
@@ -18,6 +19,12 @@ std::optional<std::string> GetKnownFolder(TKnownFolder folder);
 
 // The user's profile (home) folder.
 std::string GetHomeFolder();
+
+// Whether a folder that the system reports as the Pictures folder can serve as one.
+// Albums are made inside it, so the home folder itself, a folder above it or a root
+// cannot (xdg-user-dirs reports a disabled folder as "$HOME/"): such a folder counts
+// as unknown. An empty home leaves only the root test.
+bool IsUsablePicturesFolder(std::string_view pictures, std::string_view home);
 
 // The folder that holds the running executable.
 std::string GetExecutableFolder();

@@ -9,6 +9,7 @@
 #include "common/Base64.h"
 #include "common/DateFormat.h"
 #include "common/TextUtil.h"
+#include "common/Utf8.h"
 #include "platform/Clock.h"
 #include "platform/DebugOutput.h"
 #include "platform/FileSystem.h"
@@ -51,9 +52,15 @@ bool LiesDirectlyIn(const std::string& path, const std::string& realFolder) {
   return !real.empty() && Platform::IsSameFolderPath(Platform::ExtractFileDir(real), realFolder);
 }
 
-// A path that the page handed over, accepted only for an existing photo store file.
+// A path that the page handed over, accepted only when it names an entry of the store
+// itself: the folder part is the store folder (in any spelling, reached through links or
+// not), and the file that the entry leads to stays in the store. A link elsewhere that
+// leads in is no such path, so what is checked is what is then read or deleted.
 bool IsUsableStorePath(const std::string& path, const std::string& folder) {
-  return !path.empty() && Platform::FileExists(path) && LiesDirectlyIn(path, Platform::ResolveRealPath(folder));
+  if (path.empty() || !Platform::FileExists(path)) return false;
+  const std::string realFolder = Platform::ResolveRealPath(folder);
+  const std::string realParent = Platform::ResolveRealPath(Platform::ExtractFileDir(path));
+  return !realParent.empty() && Platform::IsSameFolderPath(realParent, realFolder) && LiesDirectlyIn(path, realFolder);
 }
 
 // A listed entry that is a link counts only when it stays inside the folder.
@@ -74,6 +81,10 @@ class TEntryGuard {
   std::string FRealFolder;
   bool FResolved = false;
 };
+
+// A photo of the store: a picture by its extension, with a name that replies can carry
+// (a name that is not UTF-8 would make the page's reply vanish).
+bool IsStorePhotoName(const std::string& name) { return IsImageFile(name) && IsValidUtf8(name); }
 
 bool ContainsDevice(std::string_view name, const std::string& deviceNeedle) {
   return deviceNeedle.empty() || name.find(deviceNeedle) != std::string_view::npos;
@@ -136,7 +147,7 @@ std::string FindAlarmPhoto(const std::string& alarmId, const std::string& device
   const std::string needle = DeviceNeedle(deviceId);
   TEntryGuard guard(folder);
   for (const Platform::TFolderEntry& entry : Platform::ListFiles(folder)) {
-    if (!IsImageFile(entry.Name) || entry.Name.compare(0, prefix.size(), prefix) != 0) continue;
+    if (!IsStorePhotoName(entry.Name) || entry.Name.compare(0, prefix.size(), prefix) != 0) continue;
     if (!ContainsDevice(entry.Name, needle) || !guard.Accepts(entry)) continue;
     return Platform::JoinPath(folder, entry.Name);
   }
@@ -216,7 +227,7 @@ std::string ListAlarmPhotos(const std::string& deviceId, const std::string& requ
       TEntryGuard guard(folder);
       for (size_t i = 0; i < files.size(); ++i) {
         const Platform::TFolderEntry& file = files[i];
-        if (!IsImageFile(file.Name) || !ContainsDevice(file.Name, needle) || !guard.Accepts(file)) continue;
+        if (!IsStorePhotoName(file.Name) || !ContainsDevice(file.Name, needle) || !guard.Accepts(file)) continue;
         // A name that paths refuse fails the list with the joining's own message.
         if (Platform::HasInvalidPathChars(file.Name)) Platform::JoinPath(folder, file.Name);
         if (photos != i) files[photos] = std::move(files[i]);

@@ -15,6 +15,7 @@
 namespace {
 
 constexpr char kDefaultAlbum[] = "Screenshots";
+constexpr int kMaxNameCounter = 10000;
 
 // The page may write album paths with either separator, as it would on Windows.
 std::string AlbumWithSystemSeparators(std::string album) {
@@ -34,6 +35,17 @@ std::string ResolveAlbumFolder(const std::string& picturesFolder, const std::str
       !Platform::IsPathInsideFolder(joined, picturesFolder))
     throw std::runtime_error("相册名称无效：相册目录必须位于图片文件夹之内");
   return Platform::NormalizePath(joined);
+}
+
+// A name made from the time never replaces a file (two saves in one second would):
+// the first free one of stem.png, stem_2.png, stem_3.png, ...
+std::string WriteUnderFreeName(const std::string& folder, const std::string& stem, const std::vector<uint8_t>& bytes) {
+  for (int counter = 1; counter <= kMaxNameCounter; ++counter) {
+    const std::string name = counter == 1 ? stem + ".png" : stem + "_" + std::to_string(counter) + ".png";
+    const std::string path = Platform::JoinPath(folder, name);
+    if (Platform::WriteNewFile(path, bytes.data(), bytes.size())) return path;
+  }
+  throw std::runtime_error("无法生成不重复的文件名：相册中同名文件过多");
 }
 
 }  // namespace
@@ -59,18 +71,22 @@ std::string SaveScreenshot(std::string_view imageData, const std::string& fileNa
 
     std::string album = Trim(albumName);
     if (album.empty()) album = kDefaultAlbum;
-    std::string name = Trim(fileName);
-    if (name.empty()) name = "image_" + FormatCompactDateTime(Platform::LocalNow()) + ".png";
+    const std::string name = Trim(fileName);
+    // The time for a generated name is read once, here.
+    const std::string stem = name.empty() ? "image_" + FormatCompactDateTime(Platform::LocalNow()) : std::string();
 
     const std::string albumFolder = ResolveAlbumFolder(GetPicturesFolder(), album);
     // A folder that cannot be made shows up as the file write's own failure.
     Platform::CreateDirectories(albumFolder);
 
-    if (!IsPlainFileName(name)) throw std::runtime_error("文件名无效：必须是不含路径的文件名");
-    const std::string filePath = Platform::JoinPath(albumFolder, name);
+    if (!name.empty() && !IsPlainFileName(name)) throw std::runtime_error("文件名无效：必须是不含路径的文件名");
+    std::string filePath = name.empty() ? std::string() : Platform::JoinPath(albumFolder, name);
 
     const std::vector<uint8_t> bytes = DecodeImageData(imageData);
-    Platform::WriteFileReplacing(filePath, bytes.data(), bytes.size());
+    if (name.empty())
+      filePath = WriteUnderFreeName(albumFolder, stem, bytes);
+    else  // a name the page chose replaces a file of that name
+      Platform::WriteFileReplacing(filePath, bytes.data(), bytes.size());
 
     reply.AddBool("ok", true)
         .AddBool("success", true)

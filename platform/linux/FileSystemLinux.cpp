@@ -155,6 +155,24 @@ void WriteFileReplacing(std::string_view path, const void* data, size_t size) {
   }
 }
 
+bool WriteNewFile(std::string_view path, const void* data, size_t size) {
+  if (HasInvalidPathChars(path)) throw EFileError("Illegal characters in path.");
+  const std::string target(path);
+  TFd file(::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+  if (file.Get() < 0) {
+    if (errno == EEXIST) return false;
+    ThrowErrno(errno);
+  }
+  try {
+    WriteAll(file.Get(), data, size);
+    if (::close(file.Release()) != 0) ThrowErrno(errno);
+  } catch (...) {
+    ::unlink(target.c_str());
+    throw;
+  }
+  return true;
+}
+
 std::vector<uint8_t> ReadWholeFile(std::string_view path) {
   if (HasInvalidPathChars(path)) throw EFileError("Illegal characters in path.");
   TFd file(::open(std::string(path).c_str(), O_RDONLY | O_CLOEXEC));

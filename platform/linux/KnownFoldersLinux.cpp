@@ -12,9 +12,11 @@ namespace Platform {
 std::optional<std::string> QueryKnownFolder(TKnownFolder folder) {
   switch (folder) {
     case TKnownFolder::Pictures: {
-      if (const char* pictures = g_get_user_special_dir(G_USER_DIRECTORY_PICTURES); pictures && *pictures)
-        return std::string(pictures);
       const std::string home = GetHomeFolder();
+      // A disabled XDG folder is reported as the home folder: then $HOME/Pictures serves.
+      if (const char* pictures = g_get_user_special_dir(G_USER_DIRECTORY_PICTURES);
+          pictures && *pictures && IsUsablePicturesFolder(pictures, home))
+        return std::string(pictures);
       if (home.empty()) return std::nullopt;
       return home + "/Pictures";
     }

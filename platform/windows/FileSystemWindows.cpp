@@ -40,6 +40,17 @@ bool EqualNoCase(std::wstring_view a, std::wstring_view b) {
              CSTR_EQUAL;
 }
 
+void WriteAll(HANDLE file, const void* data, size_t size) {
+  const char* p = static_cast<const char*>(data);
+  while (size > 0) {
+    const DWORD chunk = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
+    DWORD written = 0;
+    if (!WriteFile(file, p, chunk, &written, nullptr)) ThrowLastError();
+    p += written;
+    size -= written;
+  }
+}
+
 }  // namespace
 
 char PathDelimiter() { return '\\'; }
@@ -130,14 +141,7 @@ void WriteFileReplacing(std::string_view path, const void* data, size_t size) {
     if (!file.Valid() && (GetLastError() != ERROR_FILE_EXISTS || attempt > 100)) ThrowLastError();
   }
   try {
-    const char* p = static_cast<const char*>(data);
-    while (size > 0) {
-      const DWORD chunk = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
-      DWORD written = 0;
-      if (!WriteFile(file.Get(), p, chunk, &written, nullptr)) ThrowLastError();
-      p += written;
-      size -= written;
-    }
+    WriteAll(file.Get(), data, size);
     if (!file.Close()) ThrowLastError();
     if (!MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) ThrowLastError();
   } catch (...) {
@@ -145,6 +149,28 @@ void WriteFileReplacing(std::string_view path, const void* data, size_t size) {
     DeleteFileW(temp.c_str());
     throw;
   }
+}
+
+bool WriteNewFile(std::string_view path, const void* data, size_t size) {
+  const std::wstring target = Wide(path);
+  TWinHandle file(CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.Valid()) {
+    const DWORD error = GetLastError();
+    // A folder of that name makes the creation fail as access denied.
+    if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ||
+        (error == ERROR_ACCESS_DENIED && GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES))
+      return false;
+    throw EFileError(SystemErrorMessage(error));
+  }
+  try {
+    WriteAll(file.Get(), data, size);
+    if (!file.Close()) ThrowLastError();
+  } catch (...) {
+    file.Close();
+    DeleteFileW(target.c_str());
+    throw;
+  }
+  return true;
 }
 
 std::vector<uint8_t> ReadWholeFile(std::string_view path) {

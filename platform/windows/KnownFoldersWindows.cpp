@@ -27,8 +27,13 @@ std::optional<std::string> KnownFolderPath(REFKNOWNFOLDERID id) {
 
 std::optional<std::string> QueryKnownFolder(TKnownFolder folder) {
   switch (folder) {
-    case TKnownFolder::Pictures:
-      return KnownFolderPath(FOLDERID_Pictures);
+    case TKnownFolder::Pictures: {
+      // A Pictures folder moved onto the profile folder or a drive root counts as
+      // unknown: albums inside it would reach every file there.
+      auto pictures = KnownFolderPath(FOLDERID_Pictures);
+      if (pictures && !IsUsablePicturesFolder(*pictures, GetHomeFolder())) return std::nullopt;
+      return pictures;
+    }
     case TKnownFolder::RoamingAppData:
       return KnownFolderPath(FOLDERID_RoamingAppData);
     case TKnownFolder::LocalAppData:

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <chrono>
 #include <memory>
@@ -281,13 +282,25 @@ TEST_F(MainFormWebViewTest, RepliesWaitForTheController) {
 TEST_F(MainFormWebViewTest, TopLevelNavigationStaysOnTheVirtualOrigin) {
   auto form = ShowCreated();
   TWVBrowser& browser = *Browser().Browser;
+  std::string upperHost = kOrigin;
+  for (size_t i = upperHost.find("://") + 3; i < upperHost.size(); ++i)
+    upperHost[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(upperHost[i])));
   for (const auto& [uri, refused] : std::vector<std::pair<std::string, bool>>{
-           {kOrigin + "other.html", false}, {"https://example.com/", true}, {"about:blank", true}}) {
+           {kOrigin + "other.html", false},
+           {upperHost + "other.html", false},  // the host in other letters is the same origin
+           {"https://example.com/", true},
+           {"about:blank", true},
+           {"about:srcdoc", true},
+           {"blob:" + kOrigin.substr(0, kOrigin.size() - 1) + "/0b7c", true},  // a document the page made itself
+           {"data:text/html,<p>x", true},
+           {"javascript:alert(1)", true},
+           {kOrigin.substr(0, kOrigin.size() - 1) + ".evil.example/", true}}) {
     TWVNavigationStartingArgs args{uri, false};
     browser.OnNavigationStarting(browser, args);
     EXPECT_EQ(args.Cancel, refused) << uri;
   }
   EXPECT_TRUE(Traced("已拒绝离开虚拟源的顶层导航：https://example.com/"));
+  EXPECT_TRUE(Traced("已拒绝离开虚拟源的顶层导航：about:blank"));
 }
 
 TEST_F(MainFormWebViewTest, NewWindowsAreRefusedAndTheBrowserStaysAlone) {

@@ -71,6 +71,9 @@ TEST_F(BridgeDispatch, RequestIdIsEchoedAsTextExactlyAsRead) {
       {R"("requestId":true,)", R"("requestId":"true",)"},
       {R"("requestId":null,)", R"("requestId":"",)"},
       {"", R"("requestId":"",)"},
+      // A lone surrogate (JSON.stringify writes one as an escape) is no UTF-8 character:
+      // each of its three bytes is echoed as U+FFFD, or the web view would drop the reply.
+      {R"("requestId":"\udc80x",)", "\"requestId\":\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBDx\","},
   };
   for (const auto& [member, echoed] : cases) {
     std::string reply;

@@ -4,11 +4,13 @@
 // the refusal of new windows.
 #include <gtest/gtest.h>
 
+#include <cctype>
 
 #include "bridge/UJson.h"
 #include "platform/FileSystem.h"
 #include "platform/VirtualOrigin.h"
 #include "tests/e2e/E2EHarness.h"
+#include "tests/e2e/LocalServer.h"
 #include "tests/platform/linux/PrivateBusMain.h"
 
 namespace {
@@ -91,14 +93,74 @@ TEST_F(EndToEnd, AFrameOfAnotherOriginGetsNoReply) {
   EXPECT_EQ(FWindow.CountTraced("[WEBVIEW_BRIDGE] 收到消息类型: image_save"), 1u) << "only the page's own request";
 }
 
-TEST_F(EndToEnd, TheTopLevelDocumentCannotLeaveTheVirtualOrigin) {
+// Every way a page can take its document elsewhere is refused before anything is
+// fetched, with the refusal's trace line; the page stays and still answers the bridge.
+TEST_F(EndToEnd, TheDocumentCannotLeaveTheVirtualOrigin) {
+  E2E::TLocalServer server;
+  ASSERT_TRUE(server.Listening());
   PageState();
-  FWindow.Evaluate("location.href = 'https://example.invalid/elsewhere'; 'moved'");
-  ASSERT_TRUE(E2E::PumpUntil([&] { return FWindow.Traced("已拒绝离开虚拟源的顶层导航：https://example.invalid/elsewhere"); }));
-  E2E::PumpFor(500);
+  const std::string http = server.Url();
+  const std::string navigation = "已拒绝离开虚拟源的顶层导航：";
+  struct TAttempt {
+    std::string Script;
+    std::string Traced;  // the start of the refusal's trace line
+  };
+  const TAttempt attempts[] = {
+      {"location.href = '" + http + "leak?x=1'", navigation + http + "leak?x=1"},
+      {"location.replace('about:blank')", navigation + "about:blank"},
+      {"location.href = URL.createObjectURL(new Blob(['<p>blob</p>'], {type: 'text/html'}))",
+       navigation + "blob:" + std::string(Platform::kVirtualOrigin).substr(0, std::string(Platform::kVirtualOrigin).size() - 1)},
+      {"location.href = 'data:text/html,<p>data</p>'", navigation + "data:text/html,"},
+      {"const f = document.createElement('form'); f.action = '" + http + "form'; f.innerHTML = '<input name=q value=1>';"
+       " document.body.appendChild(f); f.submit()",
+       navigation + http + "form?q=1"},
+      {"const f = document.createElement('form'); f.action = '" + http + "post'; f.method = 'post';"
+       " document.body.appendChild(f); f.submit()",
+       navigation + http + "post"},
+      {"const m = document.createElement('meta'); m.httpEquiv = 'refresh'; m.content = '0;url=" + http + "meta';"
+       " document.head.appendChild(m)",
+       navigation + http + "meta"},
+      // window.open asks for a window before any navigation: no window is ever given.
+      {"window.open('" + http + "open')", "已拒绝网页打开新窗口：" + http + "open"},
+      // A link into a new window is a navigation first, refused as any other.
+      {"const a = document.createElement('a'); a.href = '" + http + "blank'; a.target = '_blank';"
+       " document.body.appendChild(a); a.click()",
+       navigation + http + "blank"},
+  };
+  int asked = 0;
+  for (const TAttempt& attempt : attempts) {
+    const size_t before = FWindow.CountTraced(attempt.Traced);
+    FWindow.Evaluate("(() => { " + attempt.Script + " })(); 'tried'");
+    EXPECT_TRUE(E2E::PumpUntil([&] { return FWindow.CountTraced(attempt.Traced) > before; })) << attempt.Script;
+
+    const std::string id = "after-" + std::to_string(++asked);
+    FWindow.Evaluate("window.__e2e.ask('alarm_photo_list', {}, '" + id + "'); 'asked'");
+    EXPECT_TRUE(E2E::PumpUntil([&] {
+      return FWindow.Evaluate("String(!!(window.__e2e && window.__e2e.replies['" + id + "']))") == "true";
+    })) << "no bridge reply after: " << attempt.Script;
+    EXPECT_EQ(FWindow.Evaluate("location.href"), std::string(Platform::kVirtualOrigin)) << attempt.Script;
+    EXPECT_EQ(FWindow.Evaluate("document.getElementById('marker').textContent"), "e2e front end") << attempt.Script;
+    EXPECT_EQ(FWindow.CountTraced(attempt.Traced), before + 1) << "asked once: " << attempt.Script;
+  }
+  EXPECT_EQ(server.Connections(), 0);
+
+  // The server was there to be reached: an image from it (no navigation) arrives.
+  FWindow.Evaluate("new Image().src = '" + http + "probe.png'; 'loading'");
+  EXPECT_TRUE(E2E::PumpUntil([&] { return server.Connections() > 0; }));
+}
+
+// The origin's host in other letters is the same origin: the page is served there.
+TEST_F(EndToEnd, TheVirtualOriginIsServedWhateverTheLetterCaseOfItsHost) {
+  PageState();
+  std::string upper(Platform::kVirtualOrigin);
+  for (size_t i = upper.find("://") + 3; i < upper.size(); ++i) upper[i] = static_cast<char>(std::toupper(upper[i]));
+  FWindow.Evaluate("location.href = '" + upper + "'; 'moved'");
+  ASSERT_TRUE(E2E::PumpUntil([&] {
+    return FWindow.Evaluate("location.href") == upper && FWindow.Evaluate("String(window.__e2e && window.__e2e.done)") == "true";
+  }));
   EXPECT_EQ(FWindow.Evaluate("document.getElementById('marker').textContent"), "e2e front end");
-  EXPECT_EQ(FWindow.Evaluate("location.href"), std::string(Platform::kVirtualOrigin));
-  EXPECT_EQ(FWindow.CountTraced("已拒绝离开虚拟源的顶层导航："), 1u);
+  EXPECT_EQ(FWindow.Evaluate("String(window.__e2e.replies.shot && window.__e2e.replies.shot.ok)"), "true");
+  EXPECT_FALSE(FWindow.Traced("已拒绝离开虚拟源的顶层导航："));
 }
 
 TEST_F(EndToEnd, LogindResumeReachesThePageAboutOneSecondLater) {

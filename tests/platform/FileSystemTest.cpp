@@ -53,6 +53,20 @@ TEST(FileSystem, WriteReplacesAndLeavesNoTemporaryFile) {
   EXPECT_EQ(TestSupport::ListTree(temp.Path()), std::vector<std::string>{"f.bin"});
 }
 
+TEST(FileSystem, WriteNewFileNeverReplacesAnything) {
+  TestSupport::TTempFolder temp;
+  const std::string path = JoinPath(temp.Path(), "f.bin");
+  EXPECT_TRUE(WriteNewFile(path, "old", 3));
+  EXPECT_FALSE(WriteNewFile(path, "new!", 4));
+  EXPECT_EQ(TestSupport::ReadText(path), "old");
+  const std::string folder = JoinPath(temp.Path(), "taken.png");
+  ASSERT_TRUE(CreateDirectories(folder));
+  EXPECT_FALSE(WriteNewFile(folder, "x", 1));
+  EXPECT_TRUE(DirectoryExists(folder));
+  EXPECT_THROW(WriteNewFile(JoinPath(temp.Path(), JoinPath("missing", "f.bin")), "x", 1), EFileError);
+  EXPECT_EQ(TestSupport::ListTree(temp.Path()), std::vector<std::string>{"f.bin"});
+}
+
 TEST(FileSystem, FailedWritesRaiseThePlatformMessage) {
   TestSupport::TTempFolder temp;
   EXPECT_THROW(WriteFileReplacing(JoinPath(temp.Path(), JoinPath("missing", "f.bin")), "x", 1), EFileError);

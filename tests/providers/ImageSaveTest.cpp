@@ -4,6 +4,8 @@
 
 #include "bridge/UJson.h"
 #include "bridge/UWebViewBridge.h"
+#include "common/DateFormat.h"
+#include "platform/Clock.h"
 #include "platform/FileSystem.h"
 #include "platform/KnownFolders.h"
 #include "providers/UImageSaveProvider.h"
@@ -72,6 +74,37 @@ TEST_F(ImageSave, GeneratesATimeNameWhenNoneIsGiven) {
   const TJsonDocument reply = Save(R"(,"imageData":"QUJD","fileName":"   ")");
   const std::string name = Platform::ExtractFileName(GetJsonString(reply, "filePath", ""));
   EXPECT_TRUE(std::regex_match(name, std::regex(R"(image_\d{8}_\d{6}\.png)"))) << name;
+}
+
+// A save without a name never replaces a file: the name made from the time gets "_2",
+// "_3", ... before its extension, and the reply names the file really written.
+TEST_F(ImageSave, UnnamedSavesNeverReplaceAFile) {
+  // Every name of the next minute is taken already, and so is its "_2".
+  ASSERT_TRUE(Platform::CreateDirectories(Album()));
+  const int64_t now = Platform::UnixMillisNow() / 1000;
+  std::vector<std::string> taken;
+  for (int64_t second = now - 1; second <= now + 60; ++second) {
+    Platform::TDateTimeParts local;
+    ASSERT_TRUE(Platform::LocalFromUnixSeconds(second, local));
+    const std::string stem = Platform::JoinPath(Album(), "image_" + FormatCompactDateTime(local));
+    for (const std::string& path : {stem + ".png", stem + "_2.png"}) {
+      TestSupport::WriteText(path, "old");
+      taken.push_back(path);
+    }
+  }
+  const TJsonDocument first = Save(R"(,"imageData":"QUJD")");
+  const TJsonDocument second = Save(R"(,"imageData":"WFk=","fileName":"")");
+  const std::string firstPath = GetJsonString(first, "filePath", "");
+  const std::string secondPath = GetJsonString(second, "filePath", "");
+  for (const std::string& path : {firstPath, secondPath}) {
+    EXPECT_EQ(Platform::ExtractFileDir(path), Album());
+    EXPECT_TRUE(std::regex_match(Platform::ExtractFileName(path), std::regex(R"(image_\d{8}_\d{6}_([3-9]|\d\d+)\.png)")))
+        << path;
+  }
+  EXPECT_NE(firstPath, secondPath);
+  EXPECT_EQ(ReadText(firstPath), "ABC");
+  EXPECT_EQ(ReadText(secondPath), "XY");
+  for (const std::string& path : taken) EXPECT_EQ(ReadText(path), "old") << path;
 }
 
 TEST_F(ImageSave, DecodesLeniently) {

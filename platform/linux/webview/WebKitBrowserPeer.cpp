@@ -61,7 +61,7 @@ void OnScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, 
   if (owner.OnWebMessageReceived) owner.OnWebMessageReceived(owner, owner, args);
 }
 
-// Asks the host whether the top-level document may go to the URI.
+// Asks the host whether a navigation to the URI may go on.
 bool NavigationRefused(TWVBrowser& owner, const char* uri) {
   if (!owner.OnNavigationStarting) return false;
   TWVNavigationStartingArgs args;
@@ -70,33 +70,32 @@ bool NavigationRefused(TWVBrowser& owner, const char* uri) {
   return args.Cancel;
 }
 
-// A load of the top-level document (WebKit reports loads of the main frame only)
-// begins or is redirected: a refused one is stopped before it replaces the document.
-// WebKit may report a load's failure before its start; each load is asked about once.
+// A load of the top-level document (WebKit reports loads of the main frame only) that
+// is redirected is asked about again, and stopped if refused.
 void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
-  if (event != WEBKIT_LOAD_STARTED && event != WEBKIT_LOAD_REDIRECTED) return;
+  if (event != WEBKIT_LOAD_REDIRECTED) return;
   auto* peer = static_cast<TWebKitBrowserPeer*>(data);
   const std::string uri = webkit_web_view_get_uri(view) ? webkit_web_view_get_uri(view) : "";
-  if (peer->TakeRefusedLoad(uri) || NavigationRefused(peer->Owner(), uri.c_str())) {
+  if (NavigationRefused(peer->Owner(), uri.c_str())) {
     peer->NoteRefusedLoad(uri);
     webkit_web_view_stop_loading(view);
   }
 }
 
-// A refused load ends as a failure (stopped, or failing on its own): the error page
-// that WebKit would put in the document's place is not shown.
-gboolean OnLoadFailed(WebKitWebView*, WebKitLoadEvent event, gchar* failingUri, GError*, gpointer data) {
-  auto* peer = static_cast<TWebKitBrowserPeer*>(data);
-  const std::string uri = failingUri ? failingUri : "";
-  if (peer->TakeRefusedLoad(uri)) return TRUE;
-  if (event != WEBKIT_LOAD_STARTED || !NavigationRefused(peer->Owner(), uri.c_str())) return FALSE;
-  peer->NoteRefusedLoad(uri);  // its start, reported later, is not asked about again
-  return TRUE;
+// A stopped load ends as a failure: the error page that WebKit would put in the
+// document's place is not shown.
+gboolean OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* failingUri, GError*, gpointer data) {
+  return static_cast<TWebKitBrowserPeer*>(data)->TakeRefusedLoad(failingUri ? failingUri : "") ? TRUE : FALSE;
 }
 
-// A navigation into a new window is always top-level: it is asked about at once.
+// Every navigation is decided here, before anything is fetched, from the URI that it
+// asks for (at a load's start WebKit still reports the old one). A refused one leaves
+// the document as it was. WebKitGTK does not say which frame a navigation is for, so
+// frames are asked about just as the top-level document is; a navigation into a new
+// window is always top-level.
 gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data) {
-  if (type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) return FALSE;
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
+    return FALSE;
   WebKitURIRequest* request = webkit_navigation_action_get_request(
       webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision)));
   if (!NavigationRefused(static_cast<TWebKitBrowserPeer*>(data)->Owner(),
@@ -153,7 +152,7 @@ void AddUserScript(WebKitUserContentManager* manager, const char* source, const 
 
 bool TWebKitBrowserPeer::MatchesFilter(const std::string& uri) const {
   for (const std::string& pattern : FFilters)
-    if (MatchesWildcard(pattern, uri)) return true;
+    if (MatchesUriFilter(pattern, uri)) return true;
   return false;
 }
 
@@ -201,7 +200,7 @@ bool TWebKitBrowserPeer::CreateBrowser(void* parentHandle, TWVEnvironment* envir
   if (!FView) return false;
   // Documents of a local scheme otherwise get an opaque origin, and the page's own
   // fetches of its files would count as cross-origin. Only the virtual origin's pages
-  // are ever shown (the host refuses other top-level navigations).
+  // are ever shown (the host refuses every other navigation).
   webkit_settings_set_allow_file_access_from_file_urls(webkit_web_view_get_settings(FView.Get()), TRUE);
   g_signal_connect(FView.Get(), "decide-policy", G_CALLBACK(OnDecidePolicy), this);
   g_signal_connect(FView.Get(), "load-changed", G_CALLBACK(OnLoadChanged), this);

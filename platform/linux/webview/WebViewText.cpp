@@ -1,5 +1,6 @@
 #include "platform/linux/webview/WebViewText.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace Platform {
@@ -23,6 +24,23 @@ bool MatchesWildcard(std::string_view pattern, std::string_view text) {
   }
   while (p < pattern.size() && pattern[p] == '*') ++p;
   return p == pattern.size();
+}
+
+namespace {
+// The URL with its scheme and authority (up to the path, query or fragment) lower-cased.
+std::string LowerSchemeAndHost(std::string_view url) {
+  std::string lowered(url);
+  const size_t start = url.find("://");
+  if (start == std::string_view::npos) return lowered;
+  const size_t end = std::min(url.find_first_of("/?#", start + 3), url.size());
+  for (size_t i = 0; i < end; ++i)
+    if (lowered[i] >= 'A' && lowered[i] <= 'Z') lowered[i] = static_cast<char>(lowered[i] - 'A' + 'a');
+  return lowered;
+}
+}  // namespace
+
+bool MatchesUriFilter(std::string_view pattern, std::string_view url) {
+  return MatchesWildcard(LowerSchemeAndHost(pattern), LowerSchemeAndHost(url));
 }
 
 std::string SchemeOf(std::string_view url) {

@@ -13,6 +13,11 @@ namespace Platform {
 // everything else matches itself (letter case included, as the runtime does).
 bool MatchesWildcard(std::string_view pattern, std::string_view text);
 
+// A resource filter's pattern against a request's URL, with the scheme and host of
+// both compared without letter case: WebView2 sees URLs whose host the URL parser has
+// lower-cased, while WebKit keeps a custom scheme's host as the page wrote it.
+bool MatchesUriFilter(std::string_view pattern, std::string_view url);
+
 // The scheme of a URL or pattern: the text before "://", lower-cased; empty if none.
 std::string SchemeOf(std::string_view url);
 

@@ -57,6 +57,30 @@ TEST_F(AlarmPhotoLinks, LinksLeadingOutAreNeverFollowed) {
   EXPECT_TRUE(Platform::FileExists(fileLink));
 }
 
+// A link outside the folder that leads to a photo is not a path of the store: get and
+// delete treat it as any outside path, so the link is never what is deleted while the
+// reply names it.
+TEST_F(AlarmPhotoLinks, LinksOutsideThatLeadInAreNotStorePaths) {
+  const std::string photo = SaveAs("A", "D", "QUJD", 0);
+  ASSERT_TRUE(Platform::CreateDirectories(FTemp.Join("elsewhere")));
+  const std::string link = FTemp.Join("elsewhere/important-link.jpg");
+  Link(photo, link);
+  const std::string byLink = R"("filePath":")" + JsonEscaped(link) + "\"";
+  for (const char* type : {"alarm_photo_get", "alarm_photo_delete"}) {
+    const TJsonDocument reply = SendParsed(std::string(R"({"type":")") + type + "\"," + byLink + "}");
+    EXPECT_EQ(GetJsonString(reply, "ok", ""), "false") << type;
+  }
+  EXPECT_TRUE(Platform::FileExists(link));
+  EXPECT_TRUE(Platform::FileExists(photo));
+
+  // With an alarm as well, the search finds the photo itself, and that is what goes.
+  const TJsonDocument deleted = SendParsed(R"({"type":"alarm_photo_delete","alarmId":"A",)" + byLink + "}");
+  EXPECT_EQ(GetJsonString(deleted, "deletedPath", ""), photo);
+  EXPECT_FALSE(Platform::FileExists(photo));
+  struct stat info {};
+  EXPECT_EQ(::lstat(link.c_str(), &info), 0) << "the link itself stays";
+}
+
 // A link that stays inside the folder, and paths that reach the folder through a link,
 // are as good as the plain path.
 TEST_F(AlarmPhotoLinks, LinksThatStayInsideAreUsable) {
@@ -108,6 +132,22 @@ TEST_F(AlarmPhotoLinks, ListStopsAtANameThatPathsRefuse) {
   for (const TestSupport::TListEntry& entry : Entries(reply)) answered.push_back(entry.Name);
   EXPECT_EQ(answered, before);
   EXPECT_TRUE(capture.Contains("[ALARM_PHOTO] 列表失败: Illegal characters in path."));
+}
+
+// A name that is not UTF-8 (an archive unpacked with another code page makes such names)
+// is skipped by list and search: a reply holding it would never reach the page.
+TEST_F(AlarmPhotoLinks, NamesThatAreNotUtf8AreSkippedByListAndSearch) {
+  WriteText(Photo("A_\xFF\xFE_1.jpg"), "x");
+  WriteText(Photo("B_D_2.jpg"), "y");
+  const std::string reply = Send(R"({"type":"alarm_photo_list","requestId":"l"})");
+  std::vector<std::string> names;
+  for (const TestSupport::TListEntry& entry : Entries(Parse(reply))) names.push_back(entry.Name);
+  EXPECT_EQ(names, std::vector<std::string>{"B_D_2.jpg"}) << reply;
+
+  EXPECT_EQ(FindAlarmPhoto("A", ""), "");
+  const TJsonDocument got = SendParsed(R"({"type":"alarm_photo_get","requestId":"g","alarmId":"A"})");
+  EXPECT_EQ(GetJsonString(got, "error", ""), "未找到图片文件");
+  EXPECT_TRUE(Platform::FileExists(Photo("A_\xFF\xFE_1.jpg")));
 }
 
 // Makes deleting one file impossible: the immutable flag where it can be set (root),

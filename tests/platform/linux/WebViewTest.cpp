@@ -91,6 +91,14 @@ class WebViewTest : public ::testing::Test {
     FFiles[path] = TServedFile{200, "OK", "Content-Type: " + type + "\r\nCache-Control: no-store", body};
   }
 
+  // Navigations of the page and its frames stay on the origin; FAsked keeps every URI asked about.
+  void RefuseNavigationsOutsideTheOrigin() {
+    FBrowser.OnNavigationStarting = [&](TWVBrowser&, TWVNavigationStartingArgs& args) {
+      FAsked.push_back(args.Uri);
+      args.Cancel = args.Uri.rfind(kOrigin, 0) != 0;
+    };
+  }
+
   // Opens a page whose script posts its findings; waits for `count` messages.
   void OpenPage(const std::string& html, size_t count) {
     Serve("index.html", html);
@@ -104,7 +112,7 @@ class WebViewTest : public ::testing::Test {
   std::unique_ptr<TWVWindowParent> FParent;  // made once GTK is up
   TWVBrowser FBrowser{nullptr};
   bool FCreated = false;
-  std::vector<std::string> FMessages, FSources, FRequested;
+  std::vector<std::string> FMessages, FSources, FRequested, FAsked;
   std::map<std::string, TServedFile> FFiles;
 };
 
@@ -179,28 +187,47 @@ TEST_F(WebViewTest, UnansweredRequestFailsInThePage) {
 }
 
 TEST_F(WebViewTest, FramesCannotReachTheHost) {
-  // A frame of another origin has neither the page's API nor the relay's handler, and
-  // cannot reach its parent's API. Frames navigate without asking.
-  std::vector<std::string> asked;
-  FBrowser.OnNavigationStarting = [&](TWVBrowser&, TWVNavigationStartingArgs& args) {
-    asked.push_back(args.Uri);
-    args.Cancel = args.Uri.rfind(kOrigin, 0) != 0;
-  };
-  OpenPage(R"(<body><script>
-    window.addEventListener("message", e => chrome.webview.postMessage("frame says " + e.data));
-    const probe = `<script>
+  // A frame of another origin (a sandboxed one) has neither the page's API nor the
+  // relay's handler, and cannot reach its parent's API.
+  RefuseNavigationsOutsideTheOrigin();
+  Serve("frame.html", R"(<script>
       const found = [typeof window.chrome, typeof (window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.pellokinHost)];
       try { parent.chrome.webview.postMessage("from frame"); found.push("parent reached"); } catch (e) { found.push("parent blocked"); }
       parent.postMessage(found.join(","), "*");
-    <\/script>`;
+    </script>)");
+  OpenPage(R"(<body><script>
+    window.addEventListener("message", e => chrome.webview.postMessage("frame says " + e.data));
     const frame = document.createElement("iframe");
-    frame.src = "data:text/html," + encodeURIComponent(probe);
+    frame.sandbox = "allow-scripts";
+    frame.src = "frame.html";
     document.body.appendChild(frame);
   </script></body>)",
            1);
   EXPECT_EQ(FMessages[0], R"("frame says undefined,undefined,parent blocked")");
   EXPECT_EQ(FMessages.size(), 1u);
-  for (const std::string& uri : asked) EXPECT_EQ(uri, std::string(kOrigin) + "index.html") << "frames are not asked about";
+}
+
+// WebKitGTK does not say which frame a navigation is for, so a frame's navigations are
+// asked about too, before anything is fetched, and a refused one leaves the frame as it was.
+TEST_F(WebViewTest, FrameNavigationsAreAskedAboutToo) {
+  RefuseNavigationsOutsideTheOrigin();
+  Serve("frame.html", "<p id=inside>frame</p><script>parent.postMessage('frame loaded', '*')</script>");
+  OpenPage(R"(<body><script>
+    const frame = document.createElement("iframe");
+    window.addEventListener("message", e => {
+      chrome.webview.postMessage(e.data);
+      frame.src = "data:text/html,<script>parent.postMessage('data frame', '*')<\/script>";
+      setTimeout(() => chrome.webview.postMessage(frame.contentDocument.getElementById("inside").textContent), 1000);
+    }, {once: true});
+    frame.src = "frame.html";
+    document.body.appendChild(frame);
+  </script></body>)",
+           2);
+  EXPECT_EQ(FMessages[0], R"("frame loaded")");
+  EXPECT_EQ(FMessages[1], R"("frame")");
+  EXPECT_NE(std::find(FAsked.begin(), FAsked.end(), std::string(kOrigin) + "frame.html"), FAsked.end());
+  EXPECT_NE(std::find_if(FAsked.begin(), FAsked.end(), [](const std::string& uri) { return uri.rfind("data:", 0) == 0; }),
+            FAsked.end());
 }
 
 TEST_F(WebViewTest, TopLevelNavigationCanBeRefused) {

@@ -27,6 +27,27 @@ TEST(WebViewText, WildcardMatching) {
   for (const TCase& c : cases) EXPECT_EQ(MatchesWildcard(c.Pattern, c.Text), c.Matches) << c.Pattern << " / " << c.Text;
 }
 
+TEST(WebViewText, UriFiltersIgnoreTheLetterCaseOfSchemeAndHostOnly) {
+  struct TCase {
+    const char* Url;
+    bool Matches;
+  };
+  const char* pattern = "pellokin-app://app.pellokin.invalid/*";
+  const TCase cases[] = {
+      {"pellokin-app://app.pellokin.invalid/", true},
+      {"pellokin-app://APP.PELLOKIN.INVALID/", true},
+      {"PELLOKIN-APP://App.Pellokin.Invalid/Index.HTML", true},
+      {"pellokin-app://APP.PELLOKIN.INVALID", false},             // no path: no "/" to match
+      {"pellokin-app://APP.PELLOKIN.INVALID.evil/", false},
+      {"pellokin-app://app.pellokin.invalid?x=/", false},
+      {"blob:pellokin-app://app.pellokin.invalid/1", false},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(MatchesUriFilter(pattern, c.Url), c.Matches) << c.Url;
+  EXPECT_TRUE(MatchesUriFilter("pellokin-app://app.pellokin.invalid/Index.html", "pellokin-app://APP.pellokin.invalid/Index.html"));
+  EXPECT_FALSE(MatchesUriFilter("pellokin-app://app.pellokin.invalid/Index.html", "pellokin-app://app.pellokin.invalid/index.html"))
+      << "the path keeps its letter case";
+}
+
 TEST(WebViewText, SchemeOfUrl) {
   EXPECT_EQ(SchemeOf("Pellokin-App://host/*"), "pellokin-app");
   EXPECT_EQ(SchemeOf("https://x/"), "https");

@@ -36,6 +36,9 @@
     }
   }
 
+  // The test asks through the page after trying to take it elsewhere.
+  state.ask = ask;
+
   window.addEventListener('pcSystemResume', () => state.resume.push(Date.now()));
 
   // The front end's communication module, where the host's resume listener looks for
@@ -54,14 +57,10 @@
       await probe(path);
     await ask('alarm_photo_save', { photoData: 'data:image/png;base64,iVBORw0KGgo=', alarmId: 'E2E', deviceId: 'DEV',
                                     mimetype: 'image/png', timestamp: Date.now() }, 'photo');
+    // A frame of another origin: a sandboxed one (frames stay on the virtual origin).
     const frame = document.createElement('iframe');
-    frame.src = 'data:text/html,' + encodeURIComponent(`<script>
-      const tried = [];
-      try { window.chrome.webview.postMessage({type: "image_save", requestId: "frame"}); tried.push("own api"); } catch (e) { tried.push("no api"); }
-      try { parent.chrome.webview.postMessage({type: "image_save", requestId: "frame"}); tried.push("parent api"); } catch (e) { tried.push("parent blocked"); }
-      try { window.webkit.messageHandlers.pellokinHost.postMessage({source: "${location.href}", message: "{}"}); tried.push("handler"); } catch (e) { tried.push("no handler"); }
-      parent.postMessage({frame: tried.join(",")}, "*");
-    <\/script>`);
+    frame.sandbox = 'allow-scripts';
+    frame.src = 'frame.html';
     document.body.appendChild(frame);
     await new Promise((resolve) => setTimeout(resolve, 1500));
     state.done = true;
