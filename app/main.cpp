@@ -5,11 +5,12 @@
 
 #include "app/UHostTrace.h"
 #include "app/UMainForm.h"
+#include "platform/ProgramEntry.h"
 #include "platform/ProgramId.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/SingleInstance.h"
 
-int main() {
+int PellokinMain() {
   try {
     Ui::Application->Initialize();
     // A later start brings the running window back and ends here, before it makes a

@@ -9,6 +9,10 @@ file(CREATE_LINK ${PELLOKIN_RAPIDJSON_DIR}/rapidjson ${_rapidjson_stage}/rapidjs
 add_library(pellokin_rapidjson INTERFACE)
 target_include_directories(pellokin_rapidjson SYSTEM INTERFACE ${_rapidjson_stage})
 
+# Windows links zlib statically: nothing has to ship beside the executables.
+if(WIN32)
+  set(ZLIB_USE_STATIC_LIBS ON)
+endif()
 find_package(ZLIB REQUIRED)
 
 if(NOT WIN32)

@@ -1,0 +1,3 @@
+#include "platform/ProgramEntry.h"
+
+int main() { return PellokinMain(); }

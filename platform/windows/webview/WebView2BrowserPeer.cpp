@@ -1,0 +1,301 @@
+// The browser on WebView2: a controller in the window parent's window, its CoreWebView2
+// and the five events the host listens to. Event tokens are removed and the controller
+// closed when the browser component goes.
+#include <windows.h>
+// windows.h first: commctrl.h builds on it.
+#include <commctrl.h>
+
+#include <map>
+#include <utility>
+
+#include "platform/windows/Utf16.h"
+#include "platform/windows/webview/ComHandler.h"
+#include "platform/windows/webview/CoTaskString.h"
+#include "platform/windows/webview/WebViewWindows.h"
+
+namespace Platform {
+
+namespace {
+
+class TWebView2BrowserPeer;
+
+// The browsers by the window parent they draw in.
+std::map<HWND, TWebView2BrowserPeer*>& BrowsersByWindow() {
+  static std::map<HWND, TWebView2BrowserPeer*> browsers;
+  return browsers;
+}
+
+class TResourceRequestedArgs final : public TWVWebResourceRequestedArgs {
+ public:
+  explicit TResourceRequestedArgs(ICoreWebView2WebResourceRequestedEventArgs* args) : FArgs(args) {}
+  bool GetRequestUri(std::string& uri) const override {
+    ComPtr<ICoreWebView2WebResourceRequest> request;
+    if (FAILED(FArgs->get_Request(&request)) || !request) return false;
+    TCoTaskString text;
+    if (FAILED(request->get_Uri(text.Put())) || text.Get() == nullptr) return false;
+    uri = text.Utf8();
+    return true;
+  }
+  void SetResponse(TWVWebResourceResponseRef response) override {
+    FArgs->put_Response(response ? response->Response.Get() : nullptr);
+  }
+
+ private:
+  ICoreWebView2WebResourceRequestedEventArgs* FArgs;
+};
+
+class TWebMessageArgs final : public TWVWebMessageReceivedArgs {
+ public:
+  explicit TWebMessageArgs(ICoreWebView2WebMessageReceivedEventArgs* args) : FArgs(args) {}
+  bool GetWebMessageAsJson(std::string& json) const override {
+    TCoTaskString text;
+    if (FAILED(FArgs->get_WebMessageAsJson(text.Put())) || text.Get() == nullptr) return false;
+    json = text.Utf8();
+    return true;
+  }
+  std::string Source() const override {
+    TCoTaskString text;
+    if (FAILED(FArgs->get_Source(text.Put()))) return {};
+    return text.Utf8();
+  }
+
+ private:
+  ICoreWebView2WebMessageReceivedEventArgs* FArgs;
+};
+
+TWVProcessFailedKind KindOf(COREWEBVIEW2_PROCESS_FAILED_KIND kind) {
+  switch (kind) {
+    case COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED: return TWVProcessFailedKind::BrowserProcessExited;
+    case COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED: return TWVProcessFailedKind::RenderProcessExited;
+    case COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE:
+      return TWVProcessFailedKind::RenderProcessUnresponsive;
+    case COREWEBVIEW2_PROCESS_FAILED_KIND_FRAME_RENDER_PROCESS_EXITED:
+      return TWVProcessFailedKind::FrameRenderProcessExited;
+    default: return TWVProcessFailedKind::Other;
+  }
+}
+
+std::string UriOf(TCoTaskString& text) { return text.Get() ? text.Utf8() : std::string(); }
+
+class TWebView2BrowserPeer final : public IWVBrowserPeer {
+ public:
+  explicit TWebView2BrowserPeer(TWVBrowser& owner) : FOwner(owner) {}
+  ~TWebView2BrowserPeer() override {
+    FAlive.reset();
+    Close();
+  }
+
+  bool CreateBrowser(void* parentHandle, TWVEnvironment* environment) override {
+    auto* windowsEnvironment = dynamic_cast<TWebView2Environment*>(environment);
+    HWND parent = static_cast<HWND>(parentHandle);
+    if (windowsEnvironment == nullptr || !IsWindow(parent)) return false;
+    // A controller whose browser process has gone is dead: it is closed, and the
+    // browser may be created again (from a new environment).
+    if (FController && FBrowserExited) Close();
+    if (FCreating || FController) return false;
+    FBrowserExited = false;
+    FEnvironment = windowsEnvironment->shared_from_this();
+    std::weak_ptr<TWebView2BrowserPeer*> alive = FAlive;
+    auto handler = TControllerCompletedHandler::Make([alive](HRESULT result, ICoreWebView2Controller* controller) {
+      if (const auto self = alive.lock())
+        (*self)->OnControllerCreated(result, controller);
+      else if (SUCCEEDED(result) && controller)
+        controller->Close();  // the browser component went before its controller came
+      return S_OK;
+    });
+    const HRESULT started = FEnvironment->Get()->CreateCoreWebView2Controller(parent, handler.Get());
+    if (FAILED(started)) return false;
+    FParent = parent;
+    FCreating = true;
+    return true;
+  }
+
+  bool CoreWebView2() override { return FCore != nullptr; }
+
+  bool Navigate(const std::string& url) override {
+    return FCore && SUCCEEDED(FCore->Navigate(Utf8ToWide(url).c_str()));
+  }
+
+  bool ExecuteScript(const std::string& script) override {
+    if (!FCore) return false;
+    auto done = TExecuteScriptCompletedHandler::Make(nullptr);  // the result is not read
+    return SUCCEEDED(FCore->ExecuteScript(Utf8ToWide(script).c_str(), done.Get()));
+  }
+
+  bool AddScriptToExecuteOnDocumentCreated(const std::string& script) override {
+    if (!FCore) return false;
+    auto done = TAddScriptCompletedHandler::Make(nullptr);
+    return SUCCEEDED(FCore->AddScriptToExecuteOnDocumentCreated(Utf8ToWide(script).c_str(), done.Get()));
+  }
+
+  bool PostWebMessageAsString(const std::string& text) override {
+    return FCore && SUCCEEDED(FCore->PostWebMessageAsString(Utf8ToWide(text).c_str()));
+  }
+
+  bool AddWebResourceRequestedFilter(const std::string& pattern, TWVWebResourceContext) override {
+    return FCore && SUCCEEDED(FCore->AddWebResourceRequestedFilter(Utf8ToWide(pattern).c_str(),
+                                                                   COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL));
+  }
+
+  ICoreWebView2Controller* Controller() const { return FController.Get(); }
+
+  // Keeps the controller's bounds at the window parent's client area.
+  void FitBounds() {
+    if (!FController || !IsWindow(FParent)) return;
+    RECT bounds{};
+    GetClientRect(FParent, &bounds);
+    FController->put_Bounds(bounds);
+  }
+
+ private:
+  using TRemove = HRESULT (STDMETHODCALLTYPE ICoreWebView2::*)(EventRegistrationToken);
+  struct TSubscription {
+    TRemove Remove;
+    EventRegistrationToken Token;
+  };
+
+  void OnControllerCreated(HRESULT result, ICoreWebView2Controller* controller) {
+    FCreating = false;
+    ComPtr<ICoreWebView2> core;
+    if (SUCCEEDED(result) && controller == nullptr) result = E_POINTER;
+    if (SUCCEEDED(result)) result = controller->get_CoreWebView2(&core);
+    if (SUCCEEDED(result) && !core) result = E_POINTER;
+    if (FAILED(result)) {
+      if (controller) controller->Close();
+      if (FOwner.OnInitializationError)
+        FOwner.OnInitializationError(FOwner, result, "The browser could not be created: " + ResultText(result));
+      return;
+    }
+    FController = controller;
+    FCore = core;
+    BrowsersByWindow()[FParent] = this;
+    AddEvents();
+    // A new controller has empty bounds: nothing shows until they are set.
+    FitBounds();
+    FController->put_IsVisible(IsWindowVisible(FParent));
+    FRoot = GetAncestor(FParent, GA_ROOT);
+    if (FRoot) SetWindowSubclass(FRoot, &TWebView2BrowserPeer::RootWindowProc, reinterpret_cast<UINT_PTR>(this), 0);
+    if (FOwner.OnAfterCreated) FOwner.OnAfterCreated(FOwner);
+  }
+
+  template <class THandler, class TAdd>
+  void Subscribe(TAdd add, TRemove remove, typename THandler::TFunction function) {
+    auto handler = THandler::Make(std::move(function));
+    EventRegistrationToken token{};
+    if (SUCCEEDED((FCore.Get()->*add)(handler.Get(), &token))) FSubscriptions.push_back({remove, token});
+  }
+
+  void AddEvents() {
+    std::weak_ptr<TWebView2BrowserPeer*> alive = FAlive;
+    Subscribe<TNavigationStartingHandler>(
+        &ICoreWebView2::add_NavigationStarting, &ICoreWebView2::remove_NavigationStarting,
+        [alive](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
+          const auto self = alive.lock();
+          if (!self || !args) return S_OK;
+          TWVBrowser& owner = (*self)->FOwner;
+          if (!owner.OnNavigationStarting) return S_OK;
+          TCoTaskString uri;
+          args->get_Uri(uri.Put());
+          TWVNavigationStartingArgs navigation{UriOf(uri)};
+          owner.OnNavigationStarting(owner, navigation);
+          if (navigation.Cancel) args->put_Cancel(TRUE);
+          return S_OK;
+        });
+    Subscribe<TWebMessageReceivedHandler>(
+        &ICoreWebView2::add_WebMessageReceived, &ICoreWebView2::remove_WebMessageReceived,
+        [alive](ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) {
+          const auto self = alive.lock();
+          if (!self || !args) return S_OK;
+          TWVBrowser& owner = (*self)->FOwner;
+          TWebMessageArgs message(args);
+          if (owner.OnWebMessageReceived) owner.OnWebMessageReceived(owner, owner, message);
+          return S_OK;
+        });
+    Subscribe<TWebResourceRequestedHandler>(
+        &ICoreWebView2::add_WebResourceRequested, &ICoreWebView2::remove_WebResourceRequested,
+        [alive](ICoreWebView2*, ICoreWebView2WebResourceRequestedEventArgs* args) {
+          const auto self = alive.lock();
+          if (!self || !args) return S_OK;
+          TWVBrowser& owner = (*self)->FOwner;
+          TResourceRequestedArgs request(args);
+          if (owner.OnWebResourceRequested) owner.OnWebResourceRequested(owner, owner, request);
+          return S_OK;
+        });
+    Subscribe<TProcessFailedHandler>(
+        &ICoreWebView2::add_ProcessFailed, &ICoreWebView2::remove_ProcessFailed,
+        [alive](ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs* args) {
+          const auto self = alive.lock();
+          if (!self || !args) return S_OK;
+          TWVBrowser& owner = (*self)->FOwner;
+          COREWEBVIEW2_PROCESS_FAILED_KIND kind = COREWEBVIEW2_PROCESS_FAILED_KIND_UNKNOWN_PROCESS_EXITED;
+          args->get_ProcessFailedKind(&kind);
+          if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED) (*self)->FBrowserExited = true;
+          if (owner.OnProcessFailed) owner.OnProcessFailed(owner, TWVProcessFailedArgs{KindOf(kind)});
+          return S_OK;
+        });
+    Subscribe<TNewWindowRequestedHandler>(
+        &ICoreWebView2::add_NewWindowRequested, &ICoreWebView2::remove_NewWindowRequested,
+        [alive](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) {
+          const auto self = alive.lock();
+          if (!self || !args) return S_OK;
+          TWVBrowser& owner = (*self)->FOwner;
+          if (!owner.OnNewWindowRequested) return S_OK;
+          TCoTaskString uri;
+          args->get_Uri(uri.Put());
+          TWVNewWindowRequestedArgs request{UriOf(uri)};
+          owner.OnNewWindowRequested(owner, request);
+          if (request.Handled) args->put_Handled(TRUE);  // and no window is given
+          return S_OK;
+        });
+  }
+
+  void Close() {
+    if (FRoot) RemoveWindowSubclass(FRoot, &TWebView2BrowserPeer::RootWindowProc, reinterpret_cast<UINT_PTR>(this));
+    FRoot = nullptr;
+    auto& browsers = BrowsersByWindow();
+    if (const auto found = browsers.find(FParent); found != browsers.end() && found->second == this)
+      browsers.erase(found);
+    if (FCore)
+      for (const TSubscription& subscription : FSubscriptions) (FCore.Get()->*subscription.Remove)(subscription.Token);
+    FSubscriptions.clear();
+    FCore.Reset();
+    if (FController) FController->Close();
+    FController.Reset();
+  }
+
+  // The runtime positions its own windows on the screen: it learns of every move of
+  // the top-level window.
+  static LRESULT CALLBACK RootWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                         DWORD_PTR) {
+    if (message == WM_MOVE || message == WM_MOVING) {
+      auto* self = reinterpret_cast<TWebView2BrowserPeer*>(id);
+      if (self->FController) self->FController->NotifyParentWindowPositionChanged();
+    }
+    return DefSubclassProc(window, message, wParam, lParam);
+  }
+
+  TWVBrowser& FOwner;
+  std::shared_ptr<TWebView2BrowserPeer*> FAlive = std::make_shared<TWebView2BrowserPeer*>(this);
+  std::shared_ptr<TWebView2Environment> FEnvironment;
+  HWND FParent = nullptr;
+  HWND FRoot = nullptr;
+  bool FCreating = false;
+  bool FBrowserExited = false;
+  ComPtr<ICoreWebView2Controller> FController;
+  ComPtr<ICoreWebView2> FCore;
+  std::vector<TSubscription> FSubscriptions;
+};
+
+}  // namespace
+
+ICoreWebView2Controller* ControllerIn(HWND windowParent) {
+  const auto& browsers = BrowsersByWindow();
+  const auto found = browsers.find(windowParent);
+  return found == browsers.end() ? nullptr : found->second->Controller();
+}
+
+std::unique_ptr<IWVBrowserPeer> MakeWebView2BrowserPeer(TWVBrowser& browser) {
+  return std::make_unique<TWebView2BrowserPeer>(browser);
+}
+
+}  // namespace Platform

@@ -1,0 +1,109 @@
+// The environment of the WebView2 backend: responses from memory streams, and the
+// loader that brings the environment up.
+#include <shlwapi.h>
+
+#include "common/TextUtil.h"
+#include "platform/windows/SystemMessage.h"
+#include "platform/windows/Utf16.h"
+#include "platform/windows/webview/ComHandler.h"
+#include "platform/windows/webview/WebViewWindows.h"
+
+namespace Platform {
+
+TComApartment::TComApartment() : FResult(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
+
+TComApartment::~TComApartment() {
+  if (Usable()) CoUninitialize();
+}
+
+std::string ResultText(HRESULT result) {
+  const std::string code = "0x" + StatusHex(static_cast<uint32_t>(result));
+  const std::string message = SystemErrorMessage(static_cast<DWORD>(result));
+  return message.rfind("System error ", 0) == 0 ? code : message + " (" + code + ")";
+}
+
+TWVResult TWebView2Environment::CreateWebResourceResponse(std::vector<uint8_t> content, int statusCode,
+                                                          const std::string& reasonPhrase, const std::string& headers,
+                                                          TWVWebResourceResponseRef& response) {
+  ComPtr<IStream> stream;
+  stream.Attach(SHCreateMemStream(content.empty() ? nullptr : content.data(), static_cast<UINT>(content.size())));
+  if (!stream) return E_OUTOFMEMORY;
+  auto made = std::make_shared<TWVWebResourceResponse>();
+  const HRESULT result = FEnvironment->CreateWebResourceResponse(
+      stream.Get(), statusCode, Utf8ToWide(reasonPhrase).c_str(), Utf8ToWide(headers).c_str(), &made->Response);
+  if (FAILED(result)) return result;
+  if (!made->Response) return E_POINTER;
+  made->Environment = shared_from_this();
+  response = std::move(made);
+  return S_OK;
+}
+
+namespace {
+
+// What the loader knows; shared with its completion handler, which may outlive it.
+struct TLoaderState {
+  // The runtime's DLL stays loaded while the loader or its environment lives.
+  std::shared_ptr<TComApartment> Apartment;
+  std::shared_ptr<TModule> Module;
+  bool Initialized = false;
+  bool Error = false;
+  std::string ErrorMessage;
+  std::shared_ptr<TWebView2Environment> Environment;
+
+  bool Fail(std::string message) {
+    Error = true;
+    ErrorMessage = std::move(message);
+    return false;
+  }
+};
+
+class TWebView2LoaderPeer final : public IWVLoaderPeer {
+ public:
+  bool Start(const std::string& userDataFolder) override {
+    if (FState) return !FState->Error;
+    FState = std::make_shared<TLoaderState>();
+
+    FState->Apartment = std::make_shared<TComApartment>();
+    if (!FState->Apartment->Usable())
+      return FState->Fail("The web view needs a single-threaded COM apartment on the user-interface thread.");
+    TRuntimeEntry entry;
+    std::string error;
+    if (!LocateWebView2Runtime(entry, error)) return FState->Fail(error);
+    FState->Module = entry.Module;
+
+    // The completion comes later through the message loop; it finds the state only
+    // while the loader still wants it.
+    std::weak_ptr<TLoaderState> target = FState;
+    auto handler = TEnvironmentCompletedHandler::Make(
+        [target](HRESULT result, ICoreWebView2Environment* environment) -> HRESULT {
+          const auto state = target.lock();
+          if (!state || state->Initialized || state->Error) return S_OK;
+          if (FAILED(result) || environment == nullptr) {
+            state->Fail("The WebView2 environment could not be created: " +
+                        ResultText(FAILED(result) ? result : E_POINTER));
+            return S_OK;
+          }
+          state->Environment = std::make_shared<TWebView2Environment>(state->Apartment, state->Module, environment);
+          state->Initialized = true;
+          return S_OK;
+        });
+    const HRESULT started = StartEnvironment(entry, Utf8ToWide(userDataFolder), handler.Get());
+    if (FAILED(started) && !FState->Initialized)
+      return FState->Fail("The WebView2 environment could not be started: " + ResultText(started));
+    return true;
+  }
+
+  bool Initialized() override { return FState && FState->Initialized; }
+  bool InitializationError() override { return FState && FState->Error; }
+  std::string ErrorMessage() override { return FState ? FState->ErrorMessage : std::string(); }
+  TWVEnvironment* Environment() override { return Initialized() ? FState->Environment.get() : nullptr; }
+
+ private:
+  std::shared_ptr<TLoaderState> FState;
+};
+
+}  // namespace
+
+std::unique_ptr<IWVLoaderPeer> MakeWebView2LoaderPeer() { return std::make_unique<TWebView2LoaderPeer>(); }
+
+}  // namespace Platform

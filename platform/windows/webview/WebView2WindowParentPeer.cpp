@@ -1,0 +1,42 @@
+// The window parent on Win32: a child window of the window layer in which the
+// controller draws. Its client area is the controller's bounds; its visibility is the
+// controller's.
+#include "platform/windows/ui/Win32ControlPeer.h"
+#include "platform/windows/webview/WebViewWindows.h"
+
+namespace Platform {
+
+namespace {
+
+class TWebView2WindowParentPeer final : public Ui::Win32::TWin32ControlPeer<IWVWindowParentPeer> {
+ public:
+  void SetVisible(bool visible) override {
+    TWin32ControlPeer::SetVisible(visible);
+    if (ICoreWebView2Controller* controller = ControllerIn(Handle())) controller->put_IsVisible(visible ? TRUE : FALSE);
+  }
+
+  void UpdateSize() override { FitController(); }
+
+ protected:
+  LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override {
+    if (msg == WM_SIZE) FitController();
+    return TWin32ControlPeer::HandleMessage(msg, wParam, lParam);
+  }
+
+ private:
+  void FitController() {
+    ICoreWebView2Controller* controller = ControllerIn(Handle());
+    if (controller == nullptr) return;
+    RECT bounds{};
+    GetClientRect(Handle(), &bounds);
+    controller->put_Bounds(bounds);
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<IWVWindowParentPeer> MakeWebView2WindowParentPeer() {
+  return std::make_unique<TWebView2WindowParentPeer>();
+}
+
+}  // namespace Platform

@@ -1,0 +1,255 @@
+// pellokin.exe end to end under Wine, with the stand-in WebView2 runtime registered in
+// this test's own prefix: serving the front end, the bridge with all eight request
+// types, the refusals, the resume notice, the shutdown, both ways of finding the
+// runtime, and a machine without one.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+#include "app/UUiTexts.h"
+#include "platform/windows/Utf16.h"
+#include "platform/windows/webview/WebView2Runtime.h"
+#include "tests/e2e/windows/ProgramRun.h"
+
+namespace {
+
+using TestSupport::TProgramRun;
+
+const std::string kOrigin = "https://app.pellokin.invalid/";
+
+void RegisterRuntime(HKEY root) {
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(root, Platform::kRuntimeClientStateKey, 0, nullptr, 0, KEY_SET_VALUE | KEY_WOW64_32KEY,
+                            nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  const std::wstring folder = Platform::Utf8ToWide(PELLOKIN_STANDIN_RUNTIME_FOLDER);
+  ASSERT_EQ(RegSetValueExW(key, Platform::kRuntimeFolderValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
+                           static_cast<DWORD>((folder.size() + 1) * sizeof(wchar_t))),
+            ERROR_SUCCESS);
+  RegCloseKey(key);
+}
+
+void UnregisterRuntime() {
+  for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(root, Platform::kRuntimeClientStateKey, 0, KEY_SET_VALUE | KEY_WOW64_32KEY, &key) != ERROR_SUCCESS)
+      continue;
+    RegDeleteValueW(key, Platform::kRuntimeFolderValue);
+    RegCloseKey(key);
+  }
+}
+
+class EndToEndWindows : public ::testing::Test {
+ protected:
+  void SetUp() override { UnregisterRuntime(); }
+  void TearDown() override { UnregisterRuntime(); }
+};
+
+// The reply that the page received to its message with the request id (posted as an
+// object or as a string): the next reply after that message.
+std::string ReplyTo(const TProgramRun& run, const std::string& requestId) {
+  const auto lines = run.Record();
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string& text = lines[i].Text;
+    if (text.rfind("post ", 0) != 0 || (text.find("\"requestId\":\"" + requestId + "\"") == std::string::npos &&
+                                        text.find("\\\"requestId\\\":\\\"" + requestId + "\\\"") == std::string::npos))
+      continue;
+    for (size_t j = i + 1; j < lines.size() && lines[j].Text.rfind("post ", 0) != 0; ++j)
+      if (lines[j].Text.rfind("reply ", 0) == 0) return lines[j].Text.substr(6);
+    return {};
+  }
+  return {};
+}
+
+TEST_F(EndToEndWindows, InstalledRuntimeServesTheFrontEndAnswersTheBridgeAndRefusesWhatIsForeign) {
+  RegisterRuntime(HKEY_LOCAL_MACHINE);
+  TProgramRun run;
+  ASSERT_TRUE(run.Start("main.page"));
+  ASSERT_TRUE(run.WaitFor([&] { return run.Recorded("script-done") || !run.Running(); })) << run.RecordDump();
+  ASSERT_TRUE(run.Running()) << run.RecordDump() << run.ErrorOutput();
+
+  // The installed runtime, found through the registry, on the user-interface thread's
+  // apartment, with the cache folder below the local application data.
+  const auto requested = run.FirstWithPrefix("environment-requested ");
+  EXPECT_EQ(requested.Text.rfind("environment-requested entry=CreateWebViewEnvironmentWithOptionsInternal dll=" +
+                                     std::string(PELLOKIN_STANDIN_RUNTIME_FOLDER) +
+                                     "\\EBWebView\\x64\\EmbeddedBrowserWebView.dll folder=",
+                                 0),
+            0u)
+      << requested.Text;
+  EXPECT_NE(requested.Text.find("\\Tuvarin\\WebView2Cache apartment=sta"), std::string::npos) << requested.Text;
+
+  // The filter comes before the navigation; the entry document comes through it.
+  const auto filter = run.FirstWithPrefix("filter " + kOrigin + "* context=0");
+  const auto navigate = run.FirstWithPrefix("navigate " + kOrigin);
+  ASSERT_NE(filter.Tick, 0u) << run.RecordDump();
+  ASSERT_NE(navigate.Tick, 0u);
+  EXPECT_LE(filter.Tick, navigate.Tick);
+  EXPECT_TRUE(run.RecordedPrefix("bounds 0 0 ")) << "a controller without bounds shows nothing";
+
+  struct TServed {
+    std::string Path;
+    std::string ContentType;
+  };
+  const TServed served[] = {
+      {"", "text/html; charset=utf-8"},
+      {"css/console.css", "text/css; charset=utf-8"},
+      {"js/console.js?v=2", "application/javascript; charset=utf-8"},
+      {"img/logo.svg", "image/svg+xml"},
+      {"no/such/file.png", "text/html; charset=utf-8"},  // the entry page stands in for a missing file
+  };
+  for (const TServed& file : served) {
+    SCOPED_TRACE(file.Path);
+    const std::string uri = kOrigin + file.Path;
+    EXPECT_TRUE(run.RecordedPrefix("response " + uri + " status=200 reason=OK bytes=")) << run.RecordDump();
+    EXPECT_TRUE(run.Recorded("header " + uri + " Content-Type: " + file.ContentType));
+    EXPECT_TRUE(run.Recorded("header " + uri + " Cache-Control: no-store, no-cache, must-revalidate"));
+    EXPECT_TRUE(run.Recorded("header " + uri + " Pragma: no-cache"));
+  }
+  EXPECT_EQ(run.FirstWithPrefix("response " + kOrigin + "no/such/file.png").Text.substr(
+                run.FirstWithPrefix("response " + kOrigin + "no/such/file.png").Text.find("bytes=")),
+            run.FirstWithPrefix("response " + kOrigin + " ").Text.substr(
+                run.FirstWithPrefix("response " + kOrigin + " ").Text.find("bytes=")));
+
+  // Every request type is answered, posted back as a string.
+  for (const char* id : {"r1", "r2", "r3", "r4", "r5", "r6", "r7", "r8"}) {
+    SCOPED_TRACE(id);
+    const std::string reply = ReplyTo(run, id);
+    EXPECT_NE(reply.find("\"ok\":true"), std::string::npos) << reply << "\n" << run.RecordDump();
+  }
+  EXPECT_NE(ReplyTo(run, "r6").find("\"fileName\":\"A1_D7_"), std::string::npos) << ReplyTo(run, "r6");
+  EXPECT_NE(ReplyTo(run, "r7").find("\"photoData\":\"data:image\\/jpeg;base64,iVBORw0KGgo=\""), std::string::npos);
+
+  // A message of another document is dropped; navigations off the origin are refused;
+  // the page still answers afterwards.
+  EXPECT_EQ(ReplyTo(run, "evil"), "");
+  EXPECT_TRUE(run.Traced("已丢弃来源不可信的网页消息：https://evil.invalid/")) << run.RecordDump();
+  for (const char* target : {"http://127.0.0.1:9/leak?x=1", "about:blank", "blob:https://app.pellokin.invalid/0b1c2d",
+                             "data:text/html,<b>elsewhere</b>"}) {
+    EXPECT_TRUE(run.Recorded(std::string("navigation-cancelled ") + target)) << target;
+    EXPECT_TRUE(run.Traced(std::string("已拒绝离开虚拟源的顶层导航：") + target)) << target;
+  }
+  EXPECT_FALSE(run.RecordedPrefix("network-request ")) << run.RecordDump();
+  EXPECT_NE(ReplyTo(run, "after"), "");
+
+  const auto firstPost = run.FirstWithPrefix("post ");
+  std::printf("[measure] process start to the first bridge message: %llu ms\n",
+              static_cast<unsigned long long>(firstPost.Tick - run.StartTick()));
+  for (const std::string& line : run.Trace())
+    if (line.find("Loader 就绪") != std::string::npos) std::printf("[measure] %s\n", line.c_str());
+
+  // The resume notice reaches the page about a second after the wake-up.
+  HWND window = nullptr;
+  ASSERT_TRUE(run.WaitFor([&] { return (window = run.MainWindow()) != nullptr; }));
+  const uint64_t sent = GetTickCount64();
+  PostMessageW(window, WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, 0);
+  const std::string dispatch = "window.dispatchEvent(new CustomEvent(\"pcSystemResume\"))";
+  TestSupport::TRecordLine notice;
+  ASSERT_TRUE(run.WaitFor([&] {
+    for (const auto& line : run.Record())
+      if (line.Tick >= sent && line.Text.rfind("execute-script", 0) == 0 && line.Text.find(dispatch) != std::string::npos)
+        notice = line;
+    return notice.Tick != 0;
+  })) << run.RecordDump();
+  EXPECT_GE(notice.Tick - sent, 950u);
+  std::printf("[measure] resume notice after WM_POWERBROADCAST: %llu ms\n",
+              static_cast<unsigned long long>(notice.Tick - sent));
+
+  // WM_CLOSE ends the program with status 0, through its orderly destruction.
+  EXPECT_EQ(run.Close(), 0);
+  EXPECT_TRUE(run.Recorded("controller-close handlers-left=0")) << run.RecordDump();
+  EXPECT_EQ(run.ErrorOutput().find("Unhandled"), std::string::npos) << run.ErrorOutput();
+}
+
+TEST_F(EndToEndWindows, LoaderDllBesideTheProgramIsUsedFirst) {
+  RegisterRuntime(HKEY_CURRENT_USER);  // present, but the DLL beside the program wins
+  TProgramRun run;
+  run.PutLoaderDllBeside();
+  ASSERT_TRUE(run.Start("short.page"));
+  ASSERT_TRUE(run.WaitFor([&] { return run.Recorded("script-done") || !run.Running(); })) << run.RecordDump();
+  EXPECT_TRUE(run.RecordedPrefix("environment-requested entry=CreateCoreWebView2EnvironmentWithOptions dll=" +
+                                 run.Folder() + "\\WebView2Loader.dll folder="))
+      << run.RecordDump();
+  EXPECT_NE(ReplyTo(run, "short"), "");
+  EXPECT_EQ(run.Close(), 0);
+}
+
+TEST_F(EndToEndWindows, PageComesBackAfterItsProcessOrTheBrowserProcessDiesAndNoNewWindowOpens) {
+  RegisterRuntime(HKEY_CURRENT_USER);
+  TProgramRun run;
+  ASSERT_TRUE(run.Start("recovery.page"));
+  ASSERT_TRUE(run.WaitFor([&] { return run.Recorded("script-done") || !run.Running(); })) << run.RecordDump();
+  for (const char* id : {"before", "after-render", "after-browser", "after-popup"})
+    EXPECT_NE(ReplyTo(run, id), "") << id << "\n" << run.RecordDump();
+
+  // The page's process: the entry page is loaded again in the same browser.
+  EXPECT_TRUE(run.Traced("WebView 恢复：页面进程已失效，显示加载遮罩并重新加载入口页。")) << run.RecordDump();
+  // The browser process: the dead controller is closed (its events removed first) and
+  // a new browser comes from a new environment.
+  EXPECT_TRUE(run.Traced("WebView 恢复：浏览器进程已退出，关闭失效的控制器并从新的环境重新创建浏览器。"));
+  int environments = 0, documents = 0, listeners = 0;
+  for (const auto& line : run.Record()) {
+    environments += line.Text.rfind("environment-created", 0) == 0;
+    documents += line.Text.rfind("document " + kOrigin + " status=200", 0) == 0;
+    listeners += line.Text.rfind("document-script-ran ", 0) == 0 &&
+                 line.Text.find("__pcSystemResumeListen") != std::string::npos;  // as far as recorded
+  }
+  EXPECT_EQ(environments, 2);
+  EXPECT_EQ(documents, 3);
+  EXPECT_EQ(listeners, 3) << "the resume listener is in every document";
+  EXPECT_TRUE(run.Recorded("controller-close handlers-left=0"));
+
+  EXPECT_TRUE(run.Recorded("new-window-refused " + kOrigin + "popup")) << run.RecordDump();
+  EXPECT_EQ(run.Close(), 0);
+}
+
+TEST_F(EndToEndWindows, WithoutARuntimeTheProgramStaysUpAndSaysSoInItsLanguage) {
+  TProgramRun run;
+  ASSERT_TRUE(run.Start("short.page"));
+  HWND box = nullptr;
+  ASSERT_TRUE(run.WaitFor([&] { return (box = run.FindMessageBox()) != nullptr || !run.Running(); }));
+  ASSERT_NE(box, nullptr) << run.ErrorOutput();
+  // The language that the test's locale gives (LANG under Wine), named by the test.
+  wchar_t language[16] = L"zh-CN";
+  GetEnvironmentVariableW(L"PELLOKIN_E2E_UI_LANGUAGE", language, 16);
+  const std::string error = "WebView2 Runtime is not installed: ";
+  const std::string expected = TranslateUiText(Platform::WideToUtf8(language), "err.loader_init") + error;
+  EXPECT_EQ(TProgramRun::MessageBoxText(box).rfind(expected, 0), 0u) << TProgramRun::MessageBoxText(box);
+  PostMessageW(box, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(run.WaitFor([&] { return run.FindMessageBox() == nullptr; }));
+  // After the box, the trace. It is in Chinese, which the debug channel carries only
+  // where that is the ANSI code page; its English detail always arrives.
+  EXPECT_TRUE(run.WaitFor([&] {
+    for (const std::string& line : run.Trace())
+      if (line.find("Loader") != std::string::npos && line.find(error) != std::string::npos) return true;
+    return false;
+  })) << run.RecordDump();
+  if (std::wstring(language) == L"zh-CN") {
+    EXPECT_TRUE(run.WaitFor([&] {
+      for (const std::string& line : run.Trace())
+        if (line.find("WebView 初始化：Loader 初始化失败：" + error) != std::string::npos) return true;
+      return false;
+    }, 10000)) << run.RecordDump();
+  }
+  EXPECT_TRUE(run.Running());
+  EXPECT_FALSE(run.RecordedPrefix("environment-requested"));
+
+  // The next time the window is shown (minimised to the tray, then restored), the
+  // program tries again and says so again.
+  // The first box comes before the window reaches the screen.
+  HWND window = nullptr;
+  ASSERT_TRUE(run.WaitFor([&] { return (window = run.MainWindow()) != nullptr; }));
+  PostMessageW(window, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  ASSERT_TRUE(run.WaitFor([&] { return !IsWindowVisible(window); }));
+  ASSERT_TRUE(run.DoubleClickTrayIcon());
+  ASSERT_TRUE(run.WaitFor([&] { return (box = run.FindMessageBox()) != nullptr || !run.Running(); }));
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(TProgramRun::MessageBoxText(box).rfind(expected, 0), 0u) << TProgramRun::MessageBoxText(box);
+  PostMessageW(box, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(run.WaitFor([&] { return run.FindMessageBox() == nullptr && IsWindowVisible(window); }));
+  EXPECT_EQ(run.Close(), 0);
+}
+
+}  // namespace

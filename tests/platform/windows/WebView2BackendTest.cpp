@@ -1,0 +1,376 @@
+// The WebView2 backend of the web view components against the stand-in runtime, in a
+// window of the test's own, under Wine. The stand-in is registered in this test's
+// Wine prefix as the installed runtime; it records what the backend asked of it.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/webview/WVBrowser.h"
+#include "platform/webview/WVLoader.h"
+#include "platform/webview/WVWindowParent.h"
+#include "platform/windows/Utf16.h"
+#include "platform/windows/webview/WebView2Runtime.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+constexpr const char* kOrigin = "https://app.test.invalid/";
+
+// Handles this thread's messages, for every window (the runtime's own included),
+// until the condition holds or the generous budget is spent.
+bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 30000) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
+void SetRuntimeFolder(const std::wstring& folder) {
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, Platform::kRuntimeClientStateKey, 0, nullptr, 0,
+                            KEY_SET_VALUE | KEY_WOW64_32KEY, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValueExW(key, Platform::kRuntimeFolderValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
+                           static_cast<DWORD>((folder.size() + 1) * sizeof(wchar_t))),
+            ERROR_SUCCESS);
+  RegCloseKey(key);
+}
+
+void RemoveRuntimeFolder() {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, Platform::kRuntimeClientStateKey, 0, KEY_SET_VALUE | KEY_WOW64_32KEY, &key) ==
+      ERROR_SUCCESS) {
+    RegDeleteValueW(key, Platform::kRuntimeFolderValue);
+    RegCloseKey(key);
+  }
+}
+
+// The stand-in's record, one line per event, without the time stamps.
+class TRecord {
+ public:
+  TRecord() : FPath(FFolder.Join("record.txt")) {
+    SetEnvironmentVariableW(L"PELLOKIN_STANDIN_RECORD", Platform::Utf8ToWide(FPath).c_str());
+  }
+  ~TRecord() { SetEnvironmentVariableW(L"PELLOKIN_STANDIN_RECORD", nullptr); }
+  std::vector<std::string> Lines() const {
+    std::vector<std::string> lines;
+    const std::string text = TestSupport::ReadText(FPath);
+    size_t start = 0;
+    while (start < text.size()) {
+      const size_t end = text.find('\n', start);
+      const std::string line = text.substr(start, end - start);
+      lines.push_back(line.substr(line.find(' ') + 1));
+      if (end == std::string::npos) break;
+      start = end + 1;
+    }
+    return lines;
+  }
+  bool Has(const std::string& line) const {
+    for (const std::string& seen : Lines())
+      if (seen == line) return true;
+    return false;
+  }
+  bool HasPrefix(const std::string& prefix) const {
+    for (const std::string& seen : Lines())
+      if (seen.rfind(prefix, 0) == 0) return true;
+    return false;
+  }
+  std::string Dump() const {
+    std::string all;
+    for (const std::string& line : Lines()) all += "  " + line + "\n";
+    return all;
+  }
+
+ private:
+  TestSupport::TTempFolder FFolder;
+  std::string FPath;
+};
+
+class WebView2Loader : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    RemoveRuntimeFolder();
+    SetEnvironmentVariableW(L"PELLOKIN_STANDIN_ENVIRONMENT_FAILS", nullptr);
+  }
+  TRecord FRecord;
+  TestSupport::TTempFolder FData;
+};
+
+TEST_F(WebView2Loader, StartsTheInstalledRuntimeNamedInTheRegistry) {
+  SetRuntimeFolder(Platform::Utf8ToWide(PELLOKIN_STANDIN_RUNTIME_FOLDER));
+  TWVLoader loader(nullptr);
+  loader.SetUserDataFolder(FData.Join("Cache"));
+  ASSERT_TRUE(loader.StartWebView2());
+  EXPECT_FALSE(loader.Initialized()) << "the environment arrives through the message loop, never inside the call";
+  ASSERT_TRUE(PumpUntil([&] { return loader.Initialized() || loader.InitializationError(); }));
+  EXPECT_TRUE(loader.Initialized()) << loader.ErrorMessage();
+  EXPECT_NE(loader.Environment(), nullptr);
+  const std::string dll = std::string(PELLOKIN_STANDIN_RUNTIME_FOLDER) + "\\EBWebView\\x64\\EmbeddedBrowserWebView.dll";
+  EXPECT_TRUE(FRecord.Has("environment-requested entry=CreateWebViewEnvironmentWithOptionsInternal dll=" + dll +
+                          " folder=" + FData.Join("Cache") + " apartment=sta"))
+      << FRecord.Dump();
+}
+
+TEST_F(WebView2Loader, MissingRuntimeIsAnInitializationErrorThatSaysWhatWasLookedFor) {
+  struct TCase {
+    const char* Name;
+    std::wstring RuntimeFolder;  // empty: no registry value
+    std::string Expected;
+  };
+  const std::string empty = FData.Join("EmptyRuntime");
+  CreateDirectoryW(Platform::Utf8ToWide(empty).c_str(), nullptr);
+  // A runtime folder whose DLL lacks the runtime's export (the loader DLL in its place).
+  const std::string wrong = FData.Join("WrongRuntime");
+  const std::string wrongDll = wrong + "\\EBWebView\\x64\\EmbeddedBrowserWebView.dll";
+  for (const std::string& folder : {wrong, wrong + "\\EBWebView", wrong + "\\EBWebView\\x64"})
+    CreateDirectoryW(Platform::Utf8ToWide(folder).c_str(), nullptr);
+  ASSERT_TRUE(CopyFileW(Platform::Utf8ToWide(PELLOKIN_STANDIN_LOADER_DLL).c_str(), Platform::Utf8ToWide(wrongDll).c_str(),
+                        FALSE));
+  const TCase cases[] = {
+      {"no registry value", L"", "WebView2 Runtime is not installed: no WebView2Loader.dll beside the program"},
+      {"folder without the DLL", Platform::Utf8ToWide(empty),
+       "WebView2 Runtime is not installed: " + empty + "\\EBWebView\\x64\\EmbeddedBrowserWebView.dll is missing."},
+      {"DLL without the export", Platform::Utf8ToWide(wrong),
+       "WebView2 Runtime is not usable: " + wrongDll + " does not export CreateWebViewEnvironmentWithOptionsInternal."},
+  };
+  for (const TCase& item : cases) {
+    SCOPED_TRACE(item.Name);
+    RemoveRuntimeFolder();
+    if (!item.RuntimeFolder.empty()) SetRuntimeFolder(item.RuntimeFolder);
+    TWVLoader loader(nullptr);
+    EXPECT_FALSE(loader.StartWebView2());
+    EXPECT_TRUE(loader.InitializationError());
+    EXPECT_FALSE(loader.Initialized());
+    EXPECT_EQ(loader.ErrorMessage().rfind(item.Expected, 0), 0u) << loader.ErrorMessage();
+    EXPECT_EQ(loader.Environment(), nullptr);
+    EXPECT_FALSE(loader.StartWebView2()) << "a failed loader reports its failure again";
+  }
+}
+
+TEST_F(WebView2Loader, RuntimeThatFailsToCreateTheEnvironmentIsAnInitializationError) {
+  SetRuntimeFolder(Platform::Utf8ToWide(PELLOKIN_STANDIN_RUNTIME_FOLDER));
+  SetEnvironmentVariableW(L"PELLOKIN_STANDIN_ENVIRONMENT_FAILS", L"1");
+  TWVLoader loader(nullptr);
+  ASSERT_TRUE(loader.StartWebView2());
+  ASSERT_TRUE(PumpUntil([&] { return loader.Initialized() || loader.InitializationError(); }));
+  EXPECT_TRUE(loader.InitializationError());
+  EXPECT_NE(loader.ErrorMessage().find("0x80070002"), std::string::npos) << loader.ErrorMessage();
+}
+
+// A browser in a plain top-level window of the test.
+class WebView2Browser : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetRuntimeFolder(Platform::Utf8ToWide(PELLOKIN_STANDIN_RUNTIME_FOLDER));
+    FWindow = CreateWindowExW(0, L"STATIC", L"test", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 640, 480, nullptr,
+                              nullptr, GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(FWindow, nullptr);
+    FParent = std::make_unique<TWVWindowParent>(nullptr);
+    SetParent(static_cast<HWND>(FParent->Handle()), FWindow);
+    FParent->SetAlign(Ui::TAlign::alClient);
+    FParent->SetVisible(true);
+
+    FLoader.SetUserDataFolder(FData.Join("Cache"));
+    ASSERT_TRUE(FLoader.StartWebView2());
+    ASSERT_TRUE(PumpUntil([&] { return FLoader.Initialized(); })) << FLoader.ErrorMessage();
+
+    FBrowser = std::make_unique<TWVBrowser>(nullptr);
+    FBrowser->OnAfterCreated = [&](TWVBrowser&) { FCreated = true; };
+    FBrowser->OnInitializationError = [&](TWVBrowser&, TWVResult code, const std::string& message) {
+      FErrors.push_back(std::to_string(code) + " " + message);
+    };
+    FBrowser->OnWebMessageReceived = [&](TWVBrowser&, TWVBrowser&, TWVWebMessageReceivedArgs& args) {
+      std::string json;
+      ASSERT_TRUE(args.GetWebMessageAsJson(json));
+      FMessages.push_back(args.Source() + " " + json);
+    };
+    FBrowser->OnWebResourceRequested = [&](TWVBrowser&, TWVBrowser&, TWVWebResourceRequestedArgs& args) {
+      std::string uri;
+      ASSERT_TRUE(args.GetRequestUri(uri));
+      FRequested.push_back(uri);
+      if (uri.find("unanswered") != std::string::npos) return;
+      const std::string body = uri.find("empty") != std::string::npos ? "" : "<p>hello " + uri + "</p>";
+      TWVWebResourceResponseRef response;
+      ASSERT_EQ(FLoader.Environment()->CreateWebResourceResponse(std::vector<uint8_t>(body.begin(), body.end()), 200,
+                                                                 "OK", "Content-Type: text/html\r\nPragma: no-cache",
+                                                                 response),
+                WV_S_OK);
+      args.SetResponse(response);
+    };
+    FBrowser->OnNavigationStarting = [&](TWVBrowser&, TWVNavigationStartingArgs& args) {
+      args.Cancel = args.Uri.rfind(kOrigin, 0) != 0;
+    };
+    FBrowser->OnProcessFailed = [&](TWVBrowser&, const TWVProcessFailedArgs& args) { FFailures.push_back(args.Kind); };
+    FBrowser->OnNewWindowRequested = [&](TWVBrowser&, TWVNewWindowRequestedArgs& args) {
+      FNewWindows.push_back(args.Uri);
+      args.Handled = true;
+    };
+    FParent->SetBrowser(FBrowser.get());
+    ASSERT_TRUE(FBrowser->CreateBrowser(FParent->Handle(), FLoader.Environment()));
+    EXPECT_FALSE(FBrowser->CoreWebView2()) << "the controller arrives through the message loop";
+    ASSERT_TRUE(PumpUntil([&] { return FCreated || !FErrors.empty(); }));
+    ASSERT_TRUE(FCreated) << FErrors.front();
+    ASSERT_TRUE(FBrowser->CoreWebView2());
+    ASSERT_TRUE(FBrowser->AddWebResourceRequestedFilter(std::string(kOrigin) + "*", TWVWebResourceContext::All));
+  }
+
+  void TearDown() override {
+    FBrowser.reset();
+    FParent.reset();
+    if (FWindow) DestroyWindow(FWindow);
+    RemoveRuntimeFolder();
+  }
+
+  void Step(const std::string& line) {
+    using TStep = void(__cdecl*)(const char*);
+    const std::string dll = std::string(PELLOKIN_STANDIN_RUNTIME_FOLDER) + "\\EBWebView\\x64\\EmbeddedBrowserWebView.dll";
+    HMODULE runtime = GetModuleHandleW(Platform::Utf8ToWide(dll).c_str());
+    ASSERT_NE(runtime, nullptr);
+    auto step = reinterpret_cast<TStep>(reinterpret_cast<void*>(GetProcAddress(runtime, "PellokinStandInStep")));
+    ASSERT_NE(step, nullptr);
+    step(line.c_str());
+  }
+
+  void OpenEntryPage() {
+    ASSERT_TRUE(FBrowser->Navigate(std::string(kOrigin) + "index.html#top"));
+    ASSERT_TRUE(PumpUntil([&] { return FRecord.HasPrefix("document "); })) << FRecord.Dump();
+  }
+
+  TRecord FRecord;
+  TestSupport::TTempFolder FData;
+  HWND FWindow = nullptr;
+  std::unique_ptr<TWVWindowParent> FParent;
+  TWVLoader FLoader{nullptr};
+  std::unique_ptr<TWVBrowser> FBrowser;
+  bool FCreated = false;
+  std::vector<std::string> FErrors, FMessages, FRequested, FNewWindows;
+  std::vector<TWVProcessFailedKind> FFailures;
+};
+
+TEST_F(WebView2Browser, ControllerFillsTheWindowParentAndFollowsIt) {
+  RECT area{};
+  GetClientRect(FWindow, &area);
+  EXPECT_TRUE(FRecord.Has("bounds 0 0 " + std::to_string(area.right) + " " + std::to_string(area.bottom)))
+      << FRecord.Dump();
+  // The window layer lays the window parent out; the controller follows its size.
+  SetWindowPos(static_cast<HWND>(FParent->Handle()), nullptr, 0, 0, 500, 400, SWP_NOZORDER | SWP_NOMOVE);
+  EXPECT_TRUE(FRecord.Has("bounds 0 0 500 400")) << FRecord.Dump();
+  FParent->SetVisible(false);
+  EXPECT_TRUE(FRecord.Has("visible 0"));
+  SetWindowPos(FWindow, nullptr, 30, 40, 0, 0, SWP_NOZORDER | SWP_NOSIZE);
+  PumpUntil([&] { return FRecord.Has("parent-moved"); }, 5000);
+  EXPECT_TRUE(FRecord.Has("parent-moved")) << FRecord.Dump();
+}
+
+TEST_F(WebView2Browser, EntryDocumentIsServedThroughTheFilterWithoutItsFragment) {
+  OpenEntryPage();
+  ASSERT_FALSE(FRequested.empty());
+  EXPECT_EQ(FRequested.front(), std::string(kOrigin) + "index.html");
+  const std::string uri = std::string(kOrigin) + "index.html";
+  EXPECT_TRUE(FRecord.Has("filter " + std::string(kOrigin) + "* context=0")) << FRecord.Dump();
+  EXPECT_TRUE(FRecord.Has("response " + uri + " status=200 reason=OK bytes=" + std::to_string(uri.size() + 13)))
+      << FRecord.Dump();
+  EXPECT_TRUE(FRecord.Has("header " + uri + " Content-Type: text/html"));
+  EXPECT_TRUE(FRecord.Has("header " + uri + " Pragma: no-cache"));
+  EXPECT_TRUE(FRecord.Has("body " + uri + " <p>hello " + uri + "</p>"));
+
+  Step(std::string("request ") + kOrigin + "empty.js?v=1 6");
+  EXPECT_TRUE(FRecord.Has("response " + std::string(kOrigin) + "empty.js?v=1 status=200 reason=OK bytes=0"));
+  Step(std::string("request ") + kOrigin + "unanswered.css");
+  EXPECT_TRUE(FRecord.Has("unanswered " + std::string(kOrigin) + "unanswered.css"));
+  Step("request https://elsewhere.invalid/x.js");
+  EXPECT_TRUE(FRecord.Has("network-request https://elsewhere.invalid/x.js")) << "outside the filter";
+  EXPECT_EQ(FRequested.size(), 3u);
+}
+
+TEST_F(WebView2Browser, PageMessagesArriveAsJsonWithTheirSourceAndRepliesAsStrings) {
+  OpenEntryPage();
+  Step(R"(post {"type":"a","n":1})");
+  Step(R"(post "plain \"text\"")");
+  Step(R"(post-from https://other.invalid/ {"type":"b"})");
+  ASSERT_EQ(FMessages.size(), 3u);
+  const std::string page = std::string(kOrigin) + "index.html";
+  EXPECT_EQ(FMessages[0], page + R"( {"type":"a","n":1})");
+  EXPECT_EQ(FMessages[1], page + R"( "plain \"text\"")");
+  EXPECT_EQ(FMessages[2], R"(https://other.invalid/ {"type":"b"})");
+  ASSERT_TRUE(FBrowser->PostWebMessageAsString("{\"ok\":true,\"s\":\"\xE4\xB8\xAD\"}"));
+  EXPECT_TRUE(FRecord.Has("reply {\"ok\":true,\"s\":\"\xE4\xB8\xAD\"}")) << FRecord.Dump();
+}
+
+TEST_F(WebView2Browser, NavigationsOffTheOriginAndNewWindowsAreRefused) {
+  OpenEntryPage();
+  for (const char* target : {"http://127.0.0.1:9/leak?x=1", "about:blank", "blob:https://app.test.invalid/1-2",
+                             "data:text/html,<b>x</b>"})
+    Step(std::string("navigate ") + target);
+  for (const char* target : {"http://127.0.0.1:9/leak?x=1", "about:blank", "blob:https://app.test.invalid/1-2",
+                             "data:text/html,<b>x</b>"})
+    EXPECT_TRUE(FRecord.Has(std::string("navigation-cancelled ") + target)) << FRecord.Dump();
+  Step(std::string("navigate ") + kOrigin + "second.html");
+  EXPECT_TRUE(FRecord.Has("document " + std::string(kOrigin) + "second.html status=200"));
+
+  Step("new-window https://example.invalid/");
+  EXPECT_EQ(FNewWindows, std::vector<std::string>{"https://example.invalid/"});
+  EXPECT_TRUE(FRecord.Has("new-window-refused https://example.invalid/"));
+}
+
+TEST_F(WebView2Browser, ScriptsAreSubmittedAndDocumentScriptsRunInEachNewDocument) {
+  ASSERT_TRUE(FBrowser->AddScriptToExecuteOnDocumentCreated("window.listener = 1;"));
+  OpenEntryPage();
+  EXPECT_TRUE(FRecord.Has("document-script-ran window.listener = 1;"));
+  ASSERT_TRUE(FBrowser->ExecuteScript("(function(){ return 'x'; })()"));
+  EXPECT_TRUE(FRecord.Has("execute-script (function(){ return 'x'; })()"));
+  // Their completions arrive later and are let go.
+  PumpUntil([] { return false; }, 200);
+}
+
+TEST_F(WebView2Browser, ProcessFailuresArriveWithTheirKind) {
+  OpenEntryPage();
+  Step("fail 1");
+  Step("fail 3");
+  Step("fail 6");
+  Step("fail 0");
+  EXPECT_EQ(FFailures, (std::vector<TWVProcessFailedKind>{
+                           TWVProcessFailedKind::RenderProcessExited, TWVProcessFailedKind::FrameRenderProcessExited,
+                           TWVProcessFailedKind::Other, TWVProcessFailedKind::BrowserProcessExited}));
+  EXPECT_FALSE(FBrowser->Navigate(kOrigin)) << "calls on a dead browser fail";
+
+  // The browser comes back from a new environment; the dead controller is closed first.
+  TWVLoader fresh(nullptr);
+  ASSERT_TRUE(fresh.StartWebView2());
+  ASSERT_TRUE(PumpUntil([&] { return fresh.Initialized(); }));
+  FCreated = false;
+  ASSERT_TRUE(FBrowser->CreateBrowser(FParent->Handle(), fresh.Environment()));
+  EXPECT_TRUE(FRecord.Has("controller-close handlers-left=0")) << FRecord.Dump();
+  ASSERT_TRUE(PumpUntil([&] { return FCreated; }));
+  ASSERT_TRUE(FBrowser->AddWebResourceRequestedFilter(std::string(kOrigin) + "*", TWVWebResourceContext::All));
+  EXPECT_TRUE(FBrowser->Navigate(std::string(kOrigin) + "again.html"));
+  EXPECT_TRUE(PumpUntil([&] { return FRecord.Has("document " + std::string(kOrigin) + "again.html status=200"); }));
+}
+
+TEST_F(WebView2Browser, EventsAreRemovedBeforeTheControllerCloses) {
+  OpenEntryPage();
+  FBrowser.reset();
+  EXPECT_TRUE(FRecord.Has("controller-close handlers-left=0")) << FRecord.Dump();
+}
+
+TEST(WebView2BrowserCreation, RefusesAnEnvironmentItDidNotMake) {
+  TWVBrowser browser(nullptr);
+  EXPECT_FALSE(browser.CreateBrowser(nullptr, nullptr));
+  EXPECT_FALSE(browser.CoreWebView2());
+  EXPECT_FALSE(browser.Navigate(kOrigin));
+}
+
+}  // namespace

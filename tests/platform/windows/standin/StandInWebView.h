@@ -1,0 +1,256 @@
+#pragma once
+// The stand-in's environment, controller and CoreWebView2.
+
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/platform/windows/standin/StandIn.h"
+
+namespace StandIn {
+
+class TEnvironment;
+
+// One response as the host made it; the browser reads it back through its interface.
+class TResponse final : public TObject<ICoreWebView2WebResourceResponse> {
+ public:
+  TResponse(IStream* content, int status, std::wstring reason, std::wstring headers)
+      : FContent(content), FStatus(status), FReason(std::move(reason)), FHeaders(std::move(headers)) {}
+  HRESULT STDMETHODCALLTYPE get_Content(IStream** content) override;
+  HRESULT STDMETHODCALLTYPE put_Content(IStream* content) override;
+  HRESULT STDMETHODCALLTYPE get_Headers(ICoreWebView2HttpResponseHeaders** headers) override;
+  HRESULT STDMETHODCALLTYPE get_StatusCode(int* status) override;
+  HRESULT STDMETHODCALLTYPE put_StatusCode(int status) override;
+  HRESULT STDMETHODCALLTYPE get_ReasonPhrase(LPWSTR* reason) override;
+  HRESULT STDMETHODCALLTYPE put_ReasonPhrase(LPCWSTR reason) override;
+
+ private:
+  ComPtr<IStream> FContent;
+  int FStatus;
+  std::wstring FReason;
+  std::wstring FHeaders;
+};
+
+// The controller and its CoreWebView2 are one object, as they live and die together.
+class TWebView final : public TObject<ICoreWebView2Controller, ICoreWebView2> {
+ public:
+  TWebView(TEnvironment* environment, HWND parent);
+  ~TWebView() override;
+
+  // ---- what the page does (the scripted page calls these)
+  void PageNavigate(const std::wstring& uri, bool userInitiated);
+  // Asks the host for a resource; records the answer. Returns the status, 0 if none.
+  int PageRequest(const std::wstring& uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context);
+  void PagePost(const std::wstring& json, const std::wstring& source);
+  void PageNewWindow(const std::wstring& uri);
+  void Fail(COREWEBVIEW2_PROCESS_FAILED_KIND kind);
+  const std::wstring& Document() const { return FDocument; }
+  bool Alive() const { return !FClosed && !FDead; }
+  int Replies() const { return FReplies; }
+  int Documents() const { return FDocuments; }
+
+  // ---- ICoreWebView2Controller
+  HRESULT STDMETHODCALLTYPE get_IsVisible(BOOL* isVisible) override;
+  HRESULT STDMETHODCALLTYPE put_IsVisible(BOOL isVisible) override;
+  HRESULT STDMETHODCALLTYPE get_Bounds(RECT* bounds) override;
+  HRESULT STDMETHODCALLTYPE put_Bounds(RECT bounds) override;
+  HRESULT STDMETHODCALLTYPE get_ZoomFactor(double*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE put_ZoomFactor(double) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE add_ZoomFactorChanged(ICoreWebView2ZoomFactorChangedEventHandler*,
+                                                  EventRegistrationToken*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE remove_ZoomFactorChanged(EventRegistrationToken) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SetBoundsAndZoomFactor(RECT, double) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE add_MoveFocusRequested(ICoreWebView2MoveFocusRequestedEventHandler*,
+                                                   EventRegistrationToken*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE remove_MoveFocusRequested(EventRegistrationToken) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE add_GotFocus(ICoreWebView2FocusChangedEventHandler*, EventRegistrationToken*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE remove_GotFocus(EventRegistrationToken) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE add_LostFocus(ICoreWebView2FocusChangedEventHandler*, EventRegistrationToken*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE remove_LostFocus(EventRegistrationToken) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE add_AcceleratorKeyPressed(ICoreWebView2AcceleratorKeyPressedEventHandler*,
+                                                      EventRegistrationToken*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE remove_AcceleratorKeyPressed(EventRegistrationToken) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_ParentWindow(HWND* parent) override;
+  HRESULT STDMETHODCALLTYPE put_ParentWindow(HWND) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE NotifyParentWindowPositionChanged() override;
+  HRESULT STDMETHODCALLTYPE Close() override;
+  HRESULT STDMETHODCALLTYPE get_CoreWebView2(ICoreWebView2** core) override;
+
+  // ---- ICoreWebView2
+  HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* uri) override;
+  HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR uri) override;
+  HRESULT STDMETHODCALLTYPE NavigateToString(LPCWSTR) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE add_NavigationStarting(ICoreWebView2NavigationStartingEventHandler* handler,
+                                                   EventRegistrationToken* token) override {
+    return Add(FNavigationStarting, handler, token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_NavigationStarting(EventRegistrationToken token) override {
+    return Remove(FNavigationStarting, token);
+  }
+  HRESULT STDMETHODCALLTYPE add_ContentLoading(ICoreWebView2ContentLoadingEventHandler*,
+                                               EventRegistrationToken*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE remove_ContentLoading(EventRegistrationToken) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE add_SourceChanged(ICoreWebView2SourceChangedEventHandler*,
+                                              EventRegistrationToken*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE remove_SourceChanged(EventRegistrationToken) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE add_HistoryChanged(ICoreWebView2HistoryChangedEventHandler*,
+                                               EventRegistrationToken*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE remove_HistoryChanged(EventRegistrationToken) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE add_NavigationCompleted(ICoreWebView2NavigationCompletedEventHandler*,
+                                                    EventRegistrationToken*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE remove_NavigationCompleted(EventRegistrationToken) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE add_FrameNavigationStarting(ICoreWebView2NavigationStartingEventHandler*,
+                                                        EventRegistrationToken*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE remove_FrameNavigationStarting(EventRegistrationToken) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE add_FrameNavigationCompleted(ICoreWebView2NavigationCompletedEventHandler*,
+                                                         EventRegistrationToken*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE remove_FrameNavigationCompleted(EventRegistrationToken) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE add_ScriptDialogOpening(ICoreWebView2ScriptDialogOpeningEventHandler*,
+                                                    EventRegistrationToken*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE remove_ScriptDialogOpening(EventRegistrationToken) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE add_PermissionRequested(ICoreWebView2PermissionRequestedEventHandler*,
+                                                    EventRegistrationToken*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE remove_PermissionRequested(EventRegistrationToken) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE add_ProcessFailed(ICoreWebView2ProcessFailedEventHandler* handler,
+                                              EventRegistrationToken* token) override {
+    return Add(FProcessFailed, handler, token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_ProcessFailed(EventRegistrationToken token) override {
+    return Remove(FProcessFailed, token);
+  }
+  HRESULT STDMETHODCALLTYPE AddScriptToExecuteOnDocumentCreated(
+      LPCWSTR script, ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* handler) override;
+  HRESULT STDMETHODCALLTYPE RemoveScriptToExecuteOnDocumentCreated(LPCWSTR) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE ExecuteScript(LPCWSTR script, ICoreWebView2ExecuteScriptCompletedHandler* handler) override;
+  HRESULT STDMETHODCALLTYPE CapturePreview(COREWEBVIEW2_CAPTURE_PREVIEW_IMAGE_FORMAT, IStream*,
+                                           ICoreWebView2CapturePreviewCompletedHandler*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Reload() override;
+  HRESULT STDMETHODCALLTYPE PostWebMessageAsJson(LPCWSTR) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE PostWebMessageAsString(LPCWSTR text) override;
+  HRESULT STDMETHODCALLTYPE add_WebMessageReceived(ICoreWebView2WebMessageReceivedEventHandler* handler,
+                                                   EventRegistrationToken* token) override {
+    return Add(FWebMessageReceived, handler, token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_WebMessageReceived(EventRegistrationToken token) override {
+    return Remove(FWebMessageReceived, token);
+  }
+  HRESULT STDMETHODCALLTYPE CallDevToolsProtocolMethod(LPCWSTR, LPCWSTR,
+                                                       ICoreWebView2CallDevToolsProtocolMethodCompletedHandler*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE get_BrowserProcessId(UINT32*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_CanGoBack(BOOL*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_CanGoForward(BOOL*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GoBack() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GoForward() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetDevToolsProtocolEventReceiver(LPCWSTR,
+                                                             ICoreWebView2DevToolsProtocolEventReceiver**) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE Stop() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE add_NewWindowRequested(ICoreWebView2NewWindowRequestedEventHandler* handler,
+                                                   EventRegistrationToken* token) override {
+    return Add(FNewWindowRequested, handler, token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_NewWindowRequested(EventRegistrationToken token) override {
+    return Remove(FNewWindowRequested, token);
+  }
+  HRESULT STDMETHODCALLTYPE add_DocumentTitleChanged(ICoreWebView2DocumentTitleChangedEventHandler*,
+                                                     EventRegistrationToken*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE remove_DocumentTitleChanged(EventRegistrationToken) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_DocumentTitle(LPWSTR*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE AddHostObjectToScript(LPCWSTR, VARIANT*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE RemoveHostObjectFromScript(LPCWSTR) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE OpenDevToolsWindow() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE add_ContainsFullScreenElementChanged(ICoreWebView2ContainsFullScreenElementChangedEventHandler*,
+                                                                 EventRegistrationToken*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE remove_ContainsFullScreenElementChanged(EventRegistrationToken) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE get_ContainsFullScreenElement(BOOL*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE add_WebResourceRequested(ICoreWebView2WebResourceRequestedEventHandler* handler,
+                                                     EventRegistrationToken* token) override {
+    return Add(FWebResourceRequested, handler, token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_WebResourceRequested(EventRegistrationToken token) override {
+    return Remove(FWebResourceRequested, token);
+  }
+  HRESULT STDMETHODCALLTYPE AddWebResourceRequestedFilter(const LPCWSTR uri,
+                                                          const COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) override;
+  HRESULT STDMETHODCALLTYPE RemoveWebResourceRequestedFilter(const LPCWSTR,
+                                                             const COREWEBVIEW2_WEB_RESOURCE_CONTEXT) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE add_WindowCloseRequested(ICoreWebView2WindowCloseRequestedEventHandler*,
+                                                     EventRegistrationToken*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE remove_WindowCloseRequested(EventRegistrationToken) override { return E_NOTIMPL; }
+
+ private:
+  template <class THandler>
+  using THandlers = std::map<int64_t, ComPtr<THandler>>;
+
+  template <class THandler>
+  HRESULT Add(THandlers<THandler>& handlers, THandler* handler, EventRegistrationToken* token);
+  template <class THandler>
+  HRESULT Remove(THandlers<THandler>& handlers, EventRegistrationToken token);
+  template <class THandler, class TArgs>
+  void Raise(THandlers<THandler>& handlers, TArgs* args);
+  // Calls on a closed controller, or one whose browser process died, fail.
+  HRESULT Usable() const;
+  size_t LiveHandlers() const;
+  void LoadDocument(const std::wstring& uri);
+  static LRESULT CALLBACK PaintProc(HWND, UINT, WPARAM, LPARAM);
+
+  ComPtr<TEnvironment> FEnvironment;
+  HWND FParent;
+  HWND FWindow = nullptr;  // where the "page" draws
+  RECT FBounds{};
+  BOOL FVisible = TRUE;
+  bool FClosed = false;
+  bool FDead = false;
+  int64_t FNextToken = 1;
+  int FReplies = 0;
+  int FDocuments = 0;
+  int FMoves = 0;
+  std::wstring FDocument;
+  std::wstring FLastReply;
+  std::vector<std::pair<std::wstring, COREWEBVIEW2_WEB_RESOURCE_CONTEXT>> FFilters;
+  std::vector<std::wstring> FDocumentScripts;
+  THandlers<ICoreWebView2NavigationStartingEventHandler> FNavigationStarting;
+  THandlers<ICoreWebView2ProcessFailedEventHandler> FProcessFailed;
+  THandlers<ICoreWebView2WebMessageReceivedEventHandler> FWebMessageReceived;
+  THandlers<ICoreWebView2NewWindowRequestedEventHandler> FNewWindowRequested;
+  THandlers<ICoreWebView2WebResourceRequestedEventHandler> FWebResourceRequested;
+};
+
+class TEnvironment final : public TObject<ICoreWebView2Environment> {
+ public:
+  HRESULT STDMETHODCALLTYPE CreateCoreWebView2Controller(
+      HWND parent, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) override;
+  HRESULT STDMETHODCALLTYPE CreateWebResourceResponse(IStream* content, int status, LPCWSTR reason, LPCWSTR headers,
+                                                      ICoreWebView2WebResourceResponse** response) override;
+  HRESULT STDMETHODCALLTYPE get_BrowserVersionString(LPWSTR* version) override;
+  HRESULT STDMETHODCALLTYPE add_NewBrowserVersionAvailable(ICoreWebView2NewBrowserVersionAvailableEventHandler*,
+                                                           EventRegistrationToken*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE remove_NewBrowserVersionAvailable(EventRegistrationToken) override { return E_NOTIMPL; }
+};
+
+// The page's script, played against the newest live web view (PELLOKIN_STANDIN_SCRIPT).
+// It starts when the first document has loaded.
+void OnDocumentLoaded(TWebView* webView);
+void OnWebViewGone(TWebView* webView);
+void OnReply(TWebView* webView);
+// Plays one step of the script language at once against the current page.
+void PlayStep(const std::string& line);
+
+}  // namespace StandIn
