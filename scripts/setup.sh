@@ -20,7 +20,7 @@ packages=(
   # locale sources: the window tests under Wine compile their locales with localedef
   locales
   # the application icon, rendered from one source image at build time
-  librsvg2-bin icoutils
+  librsvg2-bin icoutils libglib2.0-dev-bin
   # the .deb and its checks
   dpkg-dev fakeroot file lintian desktop-file-utils appstream
   # the Windows installer

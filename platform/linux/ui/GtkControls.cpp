@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/linux/ui/GtkApplicationIcon.h"
 #include "platform/linux/ui/GtkControlPeer.h"
 #include "platform/linux/ui/GtkPeers.h"
 
@@ -168,6 +169,7 @@ class TGtkFormPeer final : public TGtkControlPeer<IFormPeer> {
     FWidgets.SetContainer(FLayers.Overlay);
     FBackground = FLayers.Background;
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(FLayers.Overlay));
+    SetApplicationIcon(GTK_WINDOW(window));
     g_signal_connect(window, "delete-event", G_CALLBACK(OnDelete), this);
     g_signal_connect(window, "configure-event", G_CALLBACK(OnConfigure), this);
     g_signal_connect(window, "window-state-event", G_CALLBACK(OnWindowState), this);

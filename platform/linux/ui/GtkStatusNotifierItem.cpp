@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/linux/GRef.h"
+#include "platform/linux/ui/GtkApplicationIcon.h"
 #include "platform/linux/ui/GtkPeers.h"
 #include "platform/ui/TrayIcon.h"
 
@@ -23,8 +24,6 @@ constexpr const char* kWatcherPath = "/StatusNotifierWatcher";
 constexpr const char* kWatcherInterface = "org.kde.StatusNotifierWatcher";
 constexpr const char* kItemPath = "/StatusNotifierItem";
 constexpr const char* kItemInterface = "org.kde.StatusNotifierItem";
-// Shown when the program gives the icon no image of its own.
-constexpr const char* kDefaultIconName = "application-x-executable";
 constexpr const char* kItemId = "pellokin";
 // A watcher on the same machine answers at once; a generous limit for a loaded one.
 constexpr int kCallTimeoutMs = 5000;
@@ -83,11 +82,14 @@ std::string SessionBusAddress() {
   return std::string("unix:path=") + escaped.Get();
 }
 
-// An image in the item's pixmap form: width, height and ARGB32 pixels, big-endian.
-TVariantRef PixmapsOf(GdkPixbuf* pixbuf) {
+// Images in the item's pixmap form: width, height and ARGB32 pixels, big-endian; one
+// per size, so the panel picks the one that fits.
+TVariantRef PixmapsOf(const TIconImages& images) {
   GVariantBuilder pixmaps;
   g_variant_builder_init(&pixmaps, G_VARIANT_TYPE("a(iiay)"));
-  if (pixbuf != nullptr && gdk_pixbuf_get_bits_per_sample(pixbuf) == 8) {
+  for (const auto& image : images) {
+    GdkPixbuf* pixbuf = image.Get();
+    if (gdk_pixbuf_get_bits_per_sample(pixbuf) != 8) continue;
     const int width = gdk_pixbuf_get_width(pixbuf);
     const int height = gdk_pixbuf_get_height(pixbuf);
     const int channels = gdk_pixbuf_get_n_channels(pixbuf);
@@ -128,7 +130,7 @@ class TStatusNotifierItemPeer final : public ITrayIconPeer {
         FBus(std::move(bus)),
         FCancellable(Platform::TGRef<GCancellable>::Take(g_cancellable_new())),
         FBusName("org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-" + std::to_string(++gItemCount)),
-        FPixmaps(PixmapsOf(nullptr)) {
+        FPixmaps(PixmapsOf({})) {
     static const GDBusInterfaceVTable vtable = {&TStatusNotifierItemPeer::OnMethodCall,
                                                 &TStatusNotifierItemPeer::OnGetProperty, nullptr, {}};
     GDBusInterfaceInfo* info = ItemInterfaceInfo();
@@ -174,10 +176,8 @@ class TStatusNotifierItemPeer final : public ITrayIconPeer {
   }
 
   void SetIcon(const TIcon& icon) override {
-    // On Linux an icon handle is a GdkPixbuf.
-    const bool own = icon.Handle != 0 && icon.Handle != -1;
-    FPixmaps = PixmapsOf(own ? reinterpret_cast<GdkPixbuf*>(icon.Handle) : nullptr);
-    FHasPixmap = own;
+    FPixmaps = PixmapsOf(IconImages(icon));
+    FHasPixmap = g_variant_n_children(FPixmaps.get()) > 0;
     EmitSignal("NewIcon");
   }
 
@@ -281,7 +281,7 @@ class TStatusNotifierItemPeer final : public ITrayIconPeer {
   }
 
   GVariant* Property(const std::string& name, GError** error) const {
-    const char* iconName = FHasPixmap ? "" : kDefaultIconName;
+    const char* iconName = FHasPixmap ? "" : kFallbackIconName;
     if (name == "Category") return g_variant_new_string("ApplicationStatus");
     if (name == "Id") return g_variant_new_string(kItemId);
     if (name == "Title") return g_variant_new_string(FHint.c_str());

@@ -5,22 +5,21 @@
 #include <gtk/gtk.h>
 
 #include "platform/linux/GRef.h"
+#include "platform/linux/ui/GtkApplicationIcon.h"
 #include "platform/linux/ui/GtkPeers.h"
 #include "platform/ui/TrayIcon.h"
 
 namespace Ui::Gtk {
 namespace {
 
-// Shown when the program gives the icon no image of its own.
-constexpr const char* kDefaultIconName = "application-x-executable";
-
 class TGtkTrayIconPeer final : public ITrayIconPeer {
  public:
   explicit TGtkTrayIconPeer(TTrayIcon& icon)
-      : FIcon(icon), FStatusIcon(Platform::TGRef<GtkStatusIcon>::Take(gtk_status_icon_new_from_icon_name(kDefaultIconName))) {
+      : FIcon(icon), FStatusIcon(Platform::TGRef<GtkStatusIcon>::Take(gtk_status_icon_new_from_icon_name(kFallbackIconName))) {
     if (FStatusIcon.Get() == nullptr) throw EUiError("The tray icon could not be created.");
     gtk_status_icon_set_visible(FStatusIcon.Get(), FALSE);
     g_signal_connect(FStatusIcon.Get(), "button-press-event", G_CALLBACK(OnButtonPress), this);
+    g_signal_connect(FStatusIcon.Get(), "size-changed", G_CALLBACK(OnSizeChanged), this);
   }
   ~TGtkTrayIconPeer() override {
     g_signal_handlers_disconnect_by_data(FStatusIcon.Get(), this);
@@ -30,15 +29,25 @@ class TGtkTrayIconPeer final : public ITrayIconPeer {
   void SetVisible(bool visible) override { gtk_status_icon_set_visible(FStatusIcon.Get(), visible); }
   void SetHint(const std::string& hint) override { gtk_status_icon_set_tooltip_text(FStatusIcon.Get(), hint.c_str()); }
   void SetIcon(const TIcon& icon) override {
-    // On Linux an icon handle is a GdkPixbuf.
-    if (icon.Handle != 0 && icon.Handle != -1)
-      gtk_status_icon_set_from_pixbuf(FStatusIcon.Get(), reinterpret_cast<GdkPixbuf*>(icon.Handle));
+    FImages = IconImages(icon);
+    if (FImages.empty())
+      gtk_status_icon_set_from_icon_name(FStatusIcon.Get(), kFallbackIconName);
     else
-      gtk_status_icon_set_from_icon_name(FStatusIcon.Get(), kDefaultIconName);
+      ShowImageFor(gtk_status_icon_get_size(FStatusIcon.Get()));
   }
   bool Embedded() override { return gtk_status_icon_is_embedded(FStatusIcon.Get()); }
 
  private:
+  // The image drawn at the notification area's size rather than one scaled far down.
+  void ShowImageFor(int size) { gtk_status_icon_set_from_pixbuf(FStatusIcon.Get(), ImageForSize(FImages, size)); }
+
+  static gboolean OnSizeChanged(GtkStatusIcon*, gint size, gpointer data) {
+    auto* self = static_cast<TGtkTrayIconPeer*>(data);
+    if (self->FImages.empty()) return FALSE;  // the theme's icon: GTK finds its size
+    self->ShowImageFor(size);
+    return TRUE;
+  }
+
   static gboolean OnButtonPress(GtkStatusIcon*, GdkEventButton* event, gpointer data) {
     if (event->type != GDK_2BUTTON_PRESS || event->button != 1) return FALSE;
     RunGuarded([](void* icon) { static_cast<TTrayIcon*>(icon)->DblClick(); }, &static_cast<TGtkTrayIconPeer*>(data)->FIcon);
@@ -47,6 +56,8 @@ class TGtkTrayIconPeer final : public ITrayIconPeer {
 
   TTrayIcon& FIcon;
   Platform::TGRef<GtkStatusIcon> FStatusIcon;
+  // The sizes of the icon it shows; empty for the theme's icon.
+  TIconImages FImages;
 };
 
 }  // namespace

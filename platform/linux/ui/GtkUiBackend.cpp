@@ -10,6 +10,7 @@
 
 #include "platform/ProgramId.h"
 #include "platform/linux/GRef.h"
+#include "platform/linux/ui/GtkApplicationIcon.h"
 #include "platform/linux/ui/GtkPeers.h"
 #include "platform/linux/ui/GtkPowerEvents.h"
 #include "platform/linux/ui/LocaleLangId.h"
@@ -77,8 +78,8 @@ class TGtkUiBackend final : public IUiBackend {
   }
   // Every window comes to the front by itself; there is no separate application window.
   void BringApplicationToFront() override {}
-  // The program has no icon of its own on Linux.
-  TIcon ApplicationIcon() override { return {}; }
+  // The image compiled into the program (the window and tray icons).
+  TIcon ApplicationIcon() override { return ApplicationIconHandle(); }
 
   uint32_t TickCount() override {
     struct timespec now {};

@@ -10,19 +10,24 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/UMainForm.h"
+#include "platform/linux/GRef.h"
+#include "platform/linux/ui/GtkApplicationIcon.h"
 #include "platform/linux/ui/GtkPowerEvents.h"
 #include "platform/linux/ui/LocaleLangId.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Timer.h"
 #include "platform/ui/TrayIcon.h"
+#include "tests/platform/linux/ui/ApplicationIconCheck.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/UiPump.h"
 
 namespace {
 
+using TestSupport::IsApplicationIconImage;
 using TestSupport::PumpFor;
 using TestSupport::PumpUntil;
 
@@ -337,6 +342,132 @@ TEST_F(GtkBackend, WithoutNotificationAreaMinimiseKeepsTheWindow) {
   PumpFor(300);
   EXPECT_TRUE(form.Visible());
   EXPECT_FALSE(HasTrace(capture, "用户点击最小化：主窗口已隐藏（未销毁），可通过托盘恢复。"));
+}
+
+// The icon list of a window as the window manager reads it: _NET_WM_ICON, a row of
+// width, height and ARGB pixels per image (32-bit items, held in longs by Xlib).
+struct TWindowIcon {
+  int Width = 0;
+  int Height = 0;
+  std::vector<unsigned long> Argb;
+};
+
+std::vector<TWindowIcon> WindowManagerIcons(GtkWidget* window) {
+  std::vector<TWindowIcon> icons;
+  GdkAtom type = GDK_NONE;
+  gint format = 0;
+  gint length = 0;
+  guchar* data = nullptr;
+  if (!gdk_property_get(gtk_widget_get_window(window), gdk_atom_intern_static_string("_NET_WM_ICON"),
+                        gdk_atom_intern_static_string("CARDINAL"), 0, G_MAXLONG, FALSE, &type, &format, &length, &data))
+    return icons;
+  const auto* items = reinterpret_cast<const unsigned long*>(data);
+  const size_t count = format == 32 ? static_cast<size_t>(length) / sizeof(long) : 0;
+  for (size_t at = 0; at + 2 <= count;) {
+    TWindowIcon icon{static_cast<int>(items[at]), static_cast<int>(items[at + 1]), {}};
+    const size_t pixels = static_cast<size_t>(icon.Width) * static_cast<size_t>(icon.Height);
+    if (at + 2 + pixels > count) break;
+    icon.Argb.assign(items + at + 2, items + at + 2 + pixels);
+    icons.push_back(std::move(icon));
+    at += 2 + pixels;
+  }
+  g_free(data);
+  return icons;
+}
+
+// The image that the notification area shows: the picture of the one X11 tray icon
+// (GTK keeps it as a cairo surface); empty until there is one.
+Platform::TGRef<GdkPixbuf> ShownTrayImage() {
+  Platform::TGRef<GdkPixbuf> shown;
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* item = windows; item != nullptr; item = item->next) {
+    if (!GTK_IS_PLUG(item->data) || !gtk_plug_get_embedded(GTK_PLUG(item->data))) continue;
+    GtkWidget* image = FindWidget(GTK_WIDGET(item->data), GTK_TYPE_IMAGE);
+    if (image == nullptr || gtk_image_get_storage_type(GTK_IMAGE(image)) != GTK_IMAGE_SURFACE) continue;
+    cairo_surface_t* surface = nullptr;
+    g_object_get(image, "surface", &surface, nullptr);
+    if (surface == nullptr) continue;
+    if (cairo_surface_get_type(surface) == CAIRO_SURFACE_TYPE_IMAGE)
+      shown = Platform::TGRef<GdkPixbuf>::Take(gdk_pixbuf_get_from_surface(
+          surface, 0, 0, cairo_image_surface_get_width(surface), cairo_image_surface_get_height(surface)));
+    cairo_surface_destroy(surface);
+  }
+  g_list_free(windows);
+  return shown;
+}
+
+// The height that the notification area gives the one X11 tray icon; 0 without one.
+int TrayIconSlotHeight() {
+  int height = 0;
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* item = windows; item != nullptr; item = item->next)
+    if (GTK_IS_PLUG(item->data) && gtk_plug_get_embedded(GTK_PLUG(item->data)))
+      height = gtk_widget_get_allocated_height(GTK_WIDGET(item->data));
+  g_list_free(windows);
+  return height;
+}
+
+TEST_F(GtkBackend, TheApplicationIconIsTheEmbeddedImage) {
+  const Ui::TIcon icon = Ui::Application->Icon();
+  ASSERT_NE(icon.Handle, 0);
+  auto* image = reinterpret_cast<GdkPixbuf*>(icon.Handle);
+  ASSERT_TRUE(GDK_IS_PIXBUF(image));
+  EXPECT_TRUE(IsApplicationIconImage(image));
+  EXPECT_EQ(gdk_pixbuf_get_width(image), TestSupport::ApplicationIconSizes().back()) << "the largest size";
+
+  // Each embedded size is there, and each is the image drawn at that size.
+  std::vector<int> sizes;
+  for (const auto& embedded : Ui::Gtk::ApplicationIconImages()) {
+    sizes.push_back(gdk_pixbuf_get_width(embedded.Get()));
+    EXPECT_TRUE(IsApplicationIconImage(embedded.Get())) << sizes.back() << " pixels";
+  }
+  EXPECT_EQ(sizes, TestSupport::ApplicationIconSizes());
+
+  // A notification area of some size shows the smallest image that fills it.
+  const struct {
+    int Size;
+    int Chosen;
+  } fits[] = {{0, 16}, {16, 16}, {17, 22}, {22, 22}, {30, 32}, {128, 128}, {500, 128}};
+  for (const auto& fit : fits)
+    EXPECT_EQ(gdk_pixbuf_get_width(Ui::Gtk::ImageForSize(Ui::Gtk::ApplicationIconImages(), fit.Size)), fit.Chosen)
+        << fit.Size;
+}
+
+// The main window hands the window manager every size of the application icon, and
+// the tray icon shows it (the notification area's size, not the theme's icon).
+TEST_F(GtkBackend, MainWindowAndTrayShowTheApplicationIcon) {
+  TMainForm form(nullptr);
+  GtkWidget* window = GTK_WIDGET(WindowOf(form));
+  gtk_widget_realize(window);
+  const std::vector<TWindowIcon> icons = WindowManagerIcons(window);
+  std::vector<int> sizes;
+  for (const TWindowIcon& icon : icons) {
+    sizes.push_back(icon.Width);
+    EXPECT_TRUE(IsApplicationIconImage(icon.Width, icon.Height, [&](int x, int y) {
+      const unsigned long argb = icon.Argb[static_cast<size_t>(y) * static_cast<size_t>(icon.Width) + static_cast<size_t>(x)];
+      return TestSupport::TPixel{static_cast<int>((argb >> 16) & 0xFF), static_cast<int>((argb >> 8) & 0xFF),
+                                 static_cast<int>(argb & 0xFF), static_cast<int>((argb >> 24) & 0xFF)};
+    })) << icon.Width << " pixels";
+  }
+  EXPECT_EQ(sizes, TestSupport::ApplicationIconSizes());
+
+  if (!TrayExpected()) return;
+  // The notification area (a horizontal panel) gives the icon its height; the image
+  // fills it, rather than the smallest size showing in a larger slot. The icon is
+  // drawn again as the panel settles its size, so the test waits for that.
+  int slot = 0;
+  int width = 0;
+  Platform::TGRef<GdkPixbuf> shown;
+  const bool fills = PumpUntil([&] {
+    shown = ShownTrayImage();
+    slot = TrayIconSlotHeight();
+    width = shown ? gdk_pixbuf_get_width(shown.Get()) : 0;
+    return shown && slot > 0 && width * 5 >= slot * 4;
+  });
+  ASSERT_TRUE(shown) << "no tray icon with an image";
+  EXPECT_TRUE(fills) << width << " pixels in a slot of " << slot;
+  EXPECT_LE(width, slot + slot / 5) << width << " pixels in a slot of " << slot;
+  EXPECT_TRUE(IsApplicationIconImage(shown.Get()));
 }
 
 }  // namespace

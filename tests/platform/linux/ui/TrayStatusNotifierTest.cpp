@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/UMainForm.h"
 #include "platform/linux/GRef.h"
@@ -14,6 +15,7 @@
 #include "platform/ui/Messages.h"
 #include "platform/ui/TrayIcon.h"
 #include "tests/platform/linux/PrivateBusMain.h"
+#include "tests/platform/linux/ui/ApplicationIconCheck.h"
 #include "tests/platform/linux/ui/StandInWatcher.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/UiPump.h"
@@ -34,6 +36,27 @@ bool HasTrace(const TestSupport::TDebugCapture& capture, const std::string& mess
   for (const std::string& line : capture.Lines())
     if (line.size() > 26 && line.substr(26) == message) return true;
   return false;
+}
+
+// One image of an IconPixmap: width, height and ARGB bytes.
+struct TPixmap {
+  int Width = 0;
+  int Height = 0;
+  std::vector<int> Argb;
+};
+
+TPixmap PixmapAt(GVariant* pixmaps, size_t index) {
+  TVariantRef pixmap(g_variant_get_child_value(pixmaps, index));
+  gint32 width = 0;
+  gint32 height = 0;
+  GVariant* bytes = nullptr;
+  g_variant_get(pixmap.get(), "(ii@ay)", &width, &height, &bytes);
+  const TVariantRef data(bytes);
+  gsize size = 0;
+  const auto* argb = static_cast<const guchar*>(g_variant_get_fixed_array(data.get(), &size, 1));
+  TPixmap result{width, height, std::vector<int>(argb, argb + size)};
+  if (result.Argb.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 4) result.Width = result.Height = 0;
+  return result;
 }
 
 Ui::TTrayIcon* TrayOf(Ui::TComponent& owner) {
@@ -121,7 +144,20 @@ TEST_F(StatusNotifierTray, TheIconIsRegisteredAndActivateRestoresTheHiddenWindow
   EXPECT_EQ(StringProperty(service, "Title"), form.Caption());
   EXPECT_EQ(StringProperty(service, "Status"), "Active");
   EXPECT_EQ(StringProperty(service, "Category"), "ApplicationStatus");
-  EXPECT_EQ(StringProperty(service, "IconName"), "application-x-executable");
+  // The program's own image at every embedded size, not the theme's icon.
+  EXPECT_EQ(StringProperty(service, "IconName"), "");
+  const TVariantRef pixmaps = ItemProperty(service, "IconPixmap");
+  ASSERT_TRUE(pixmaps);
+  std::vector<int> sizes;
+  for (size_t i = 0; i < g_variant_n_children(pixmaps.get()); ++i) {
+    const TPixmap pixmap = PixmapAt(pixmaps.get(), i);
+    sizes.push_back(pixmap.Width);
+    EXPECT_TRUE(TestSupport::IsApplicationIconImage(pixmap.Width, pixmap.Height, [&](int x, int y) {
+      const size_t at = (static_cast<size_t>(y) * static_cast<size_t>(pixmap.Width) + static_cast<size_t>(x)) * 4;
+      return TestSupport::TPixel{pixmap.Argb[at + 1], pixmap.Argb[at + 2], pixmap.Argb[at + 3], pixmap.Argb[at]};
+    })) << pixmap.Width << " pixels";
+  }
+  EXPECT_EQ(sizes, TestSupport::ApplicationIconSizes());
   const TVariantRef toolTip = ItemProperty(service, "ToolTip");
   ASSERT_TRUE(toolTip);
   ASSERT_TRUE(g_variant_is_of_type(toolTip.get(), G_VARIANT_TYPE("(sa(iiay)ss)")));
@@ -156,19 +192,10 @@ TEST_F(StatusNotifierTray, TheProgramsImageIsSentAsArgbAndTheItemLeavesWithTheIc
   const TVariantRef pixmaps = ItemProperty(service, "IconPixmap");
   ASSERT_TRUE(pixmaps);
   ASSERT_EQ(g_variant_n_children(pixmaps.get()), 1u);
-  TVariantRef pixmap(g_variant_get_child_value(pixmaps.get(), 0));
-  gint32 width = 0;
-  gint32 height = 0;
-  GVariant* bytes = nullptr;
-  g_variant_get(pixmap.get(), "(ii@ay)", &width, &height, &bytes);
-  const TVariantRef data(bytes);
-  EXPECT_EQ(width, 2);
-  EXPECT_EQ(height, 1);
-  gsize size = 0;
-  const auto* argb = static_cast<const guchar*>(g_variant_get_fixed_array(data.get(), &size, 1));
-  ASSERT_EQ(size, 8u);
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(argb), size),
-            std::string("\xFF\x10\x20\x30\x80\x40\x50\x60", 8));
+  const TPixmap pixmap = PixmapAt(pixmaps.get(), 0);
+  EXPECT_EQ(pixmap.Width, 2);
+  EXPECT_EQ(pixmap.Height, 1);
+  EXPECT_EQ(pixmap.Argb, (std::vector<int>{0xFF, 0x10, 0x20, 0x30, 0x80, 0x40, 0x50, 0x60}));
 
   icon.reset();
   EXPECT_TRUE(PumpUntil([&] { return !NameHasOwner(service); })) << "the panel loses the item with the icon";
