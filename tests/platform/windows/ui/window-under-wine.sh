@@ -13,6 +13,7 @@ post="$2"
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/../../../.." && pwd)"
 . "$here/wine-session.sh"
+. "$here/../../../support/script-helpers.sh"
 
 export LOCPATH="${PELLOKIN_TEST_LOCALES:-$(dirname "$host")/test-locales}"
 "$root/scripts/make-test-locales.sh" "$LOCPATH" || exit 2
@@ -38,16 +39,6 @@ fail() {
 }
 ok() { echo "ok: $*"; }
 
-# Polls a command until it succeeds; generous budgets, only a failure spends them.
-wait_until() {
-  local seconds="$1"
-  shift
-  local end=$((SECONDS + seconds))
-  until "$@"; do
-    [ "$SECONDS" -ge "$end" ] && return 1
-    sleep 0.2
-  done
-}
 has_trace() { grep -qF -- "$1" "$trace" 2>/dev/null; }
 count_trace() { grep -cF -- "$1" "$trace" 2>/dev/null || true; }
 
