@@ -108,6 +108,13 @@ void TMainForm::DoShow() {
   EnsureWebViewCreated();
 }
 
+void TMainForm::HandleSecondStart() {
+  Log("程序再次启动：恢复已运行的主窗口。");
+  // Without a notification area the window was minimised rather than hidden.
+  if (Visible() && WindowState() == Ui::TWindowState::wsMinimized) SetWindowState(Ui::TWindowState::wsNormal);
+  OnTrayIconDblClick(this);
+}
+
 void TMainForm::OnTrayIconDblClick(Ui::TComponent*) {
   try {
     if (!Visible()) {

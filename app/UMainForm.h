@@ -27,6 +27,10 @@ class TMainForm : public Ui::TForm {
   std::string Tr(std::string_view key) const;
   const std::string& UiLanguage() const { return FUiLanguage; }
 
+  // A later start of the program in the same session: the window comes back as from
+  // the tray (and out of a minimised state), in front and with the focus.
+  void HandleSecondStart();
+
   // The loading overlay that covers the window until the page's first message.
   void ShowLoadingOverlay(const std::string& reason);
   void HideLoadingOverlay(const std::string& reason);

@@ -10,12 +10,14 @@
 std::string NormalizeBundlePath(std::string_view path) {
   std::string text(path);
   std::replace(text.begin(), text.end(), '\\', '/');
-  if (text.empty()) text = "/";
+  // assign(1, '/') rather than = "/": GCC 12 at -O3 warns falsely (-Wrestrict) on
+  // assigning a literal to a string that may alias it.
+  if (text.empty()) text.assign(1, '/');
   if (text.find("://") != std::string::npos) {
     if (StartsWithNoCaseAscii(text, Platform::kVirtualOrigin))
       text.erase(0, Platform::kVirtualOrigin.size());
     else
-      text = "/";
+      text.assign(1, '/');
   }
   if (!text.empty() && text.front() == '/') text.erase(0, 1);
   if (size_t query = text.find('?'); query != std::string::npos) text.resize(query);

@@ -39,7 +39,8 @@ std::vector<uint8_t> HexToBytes(std::string_view text) {
   for (size_t i = 0; i < bytes.size(); ++i) {
     const int high = HexDigit(hex[2 * i]);
     const int low = HexDigit(hex[2 * i + 1]);
-    if (high < 0 || low < 0) Fail("'" + std::string(hex.substr(2 * i, 2)) + "' 不是有效的十六进制数。");
+    // Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) on "literal" + string.
+    if (high < 0 || low < 0) Fail(std::string(1, '\'').append(hex.substr(2 * i, 2)).append("' 不是有效的十六进制数。"));
     bytes[i] = static_cast<uint8_t>(high * 16 + low);
   }
   return bytes;

@@ -9,6 +9,9 @@ namespace Platform {
 
 std::optional<std::string> QueryKnownFolder(TKnownFolder folder);  // per-platform backend
 std::string QueryExecutableFolder();                                // per-platform backend
+// Where the program's data goes instead of beside the executable, or nothing.
+std::optional<std::string> QueryProgramDataFallback(const std::string& executableFolder, const std::string& beside,
+                                                    std::string_view name);  // per-platform backend
 
 namespace {
 std::array<std::optional<std::string>, 3>& Overrides() {
@@ -44,6 +47,13 @@ bool IsUsablePicturesFolder(std::string_view pictures, std::string_view home) {
 std::string GetExecutableFolder() {
   if (const auto& forced = ExecutableFolderOverride()) return *forced;
   return QueryExecutableFolder();
+}
+
+std::string GetProgramDataFolder(std::string_view name) {
+  const std::string executableFolder = GetExecutableFolder();
+  std::string beside = JoinPath(executableFolder, name);
+  if (auto elsewhere = QueryProgramDataFallback(executableFolder, beside, name)) return std::move(*elsewhere);
+  return beside;
 }
 
 void SetExecutableFolderOverride(std::optional<std::string> path) { ExecutableFolderOverride() = std::move(path); }

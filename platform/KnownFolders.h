@@ -29,6 +29,12 @@ bool IsUsablePicturesFolder(std::string_view pictures, std::string_view home);
 // The folder that holds the running executable.
 std::string GetExecutableFolder();
 
+// The folder called name that holds the program's own data: beside the executable
+// wherever the program may write there (a build tree, a copied folder). On Linux an
+// installed program's folder is read-only; there it is name inside "pellokin" in the
+// XDG data home instead. Windows always keeps it beside the executable.
+std::string GetProgramDataFolder(std::string_view name);
+
 // Tests point a known folder somewhere else (a temporary folder); an empty text makes
 // it unavailable, std::nullopt returns it to the system's answer.
 void SetKnownFolderOverride(TKnownFolder folder, std::optional<std::string> path);

@@ -111,7 +111,7 @@ void WriteEntry(TJsonWriter& writer, const Platform::TFolderEntry& file, const s
 
 }  // namespace
 
-std::string GetAlarmPhotoFolder() { return Platform::JoinPath(Platform::GetExecutableFolder(), kFolderName); }
+std::string GetAlarmPhotoFolder() { return Platform::GetProgramDataFolder(kFolderName); }
 
 bool IsImageFile(const std::string& fileName) {
   const size_t dot = fileName.find_last_of('.');

@@ -1,6 +1,7 @@
 #pragma once
 // Photos that belong to alarms, kept flat in the folder "alarm_photos" beside the
-// executable. There is no index: a file's name carries its alarm identifier, device
+// executable (on Linux, in the user's data folder when the program's own folder is
+// read-only, as for an installed package). There is no index: a file's name carries its alarm identifier, device
 // identifier and time, and every operation looks at the folder as it finds it.
 
 #include <cstdint>
@@ -16,7 +17,8 @@ std::string ListAlarmPhotos(const std::string& deviceId, const std::string& requ
 std::string DeleteAlarmPhoto(const std::string& alarmId, const std::string& deviceId, const std::string& filePath,
                              const std::string& fileName, const std::string& requestId);
 
-// The full path of "alarm_photos" in the executable's folder.
+// The full path of the "alarm_photos" folder in use: beside the executable where the
+// program may write there (Platform::GetProgramDataFolder).
 std::string GetAlarmPhotoFolder();
 
 // ".jpg", ".jpeg", ".png", ".gif" or ".webp", in any letter case.

@@ -21,6 +21,10 @@ packages=(
   locales
   # the application icon, rendered from one source image at build time
   librsvg2-bin icoutils libglib2.0-dev-bin
+  # the .deb and its checks
+  dpkg-dev fakeroot file lintian desktop-file-utils appstream
+  # the Windows installer
+  wixl msitools
   # the front end's font is cut from this one (scripts/make-frontend-font.sh)
   fonts-dejavu-core python3-fonttools
 )

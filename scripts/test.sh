@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test on every preset: Linux, sanitizers (with the
-# fuzz corpora replayed) and Windows (cross-compiled, run under Wine).
-# Usage: scripts/test.sh [preset...]   (default: linux sanitize windows)
+# fuzz corpora replayed), the Linux release build with its .deb and the package's
+# checks, and Windows (cross-compiled, run under Wine).
+# Usage: scripts/test.sh [preset...]   (default: linux sanitize release windows)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/setup.sh
 
 presets=("$@")
-((${#presets[@]})) || presets=(linux sanitize windows)
+((${#presets[@]})) || presets=(linux sanitize release windows)
 
 # Wine: a prefix of the project's own, quiet, without the Mono and Gecko prompts.
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="

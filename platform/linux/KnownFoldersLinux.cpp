@@ -4,6 +4,7 @@
 #include <climits>
 #include <string>
 
+#include "platform/FileSystem.h"
 #include "platform/KnownFolders.h"
 
 namespace Platform {
@@ -39,6 +40,19 @@ std::string QueryExecutableFolder() {
   std::string path(buffer, static_cast<size_t>(length));
   const size_t slash = path.find_last_of('/');
   return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+// The folder beside the executable is used when the program may write there: into the
+// folder itself when it exists, else into the executable's folder that would hold it.
+// Otherwise (a package installed the program into a read-only system folder) the
+// data lives in the user's own data folder.
+std::optional<std::string> QueryProgramDataFallback(const std::string& executableFolder, const std::string& beside,
+                                                    std::string_view name) {
+  const std::string& probe = ::access(beside.c_str(), F_OK) == 0 ? beside : executableFolder;
+  if (::access(probe.c_str(), W_OK | X_OK) == 0) return std::nullopt;
+  const std::optional<std::string> data = GetKnownFolder(TKnownFolder::LocalAppData);
+  if (!data) return std::nullopt;
+  return JoinPath(JoinPath(*data, "pellokin"), name);
 }
 
 }  // namespace Platform

@@ -64,4 +64,10 @@ std::string QueryExecutableFolder() {
   return WideToUtf8(slash == std::wstring::npos ? path : path.substr(0, slash));
 }
 
+// An installed program lives in a folder of the user's own (per-user installation),
+// so its data always stays beside the executable.
+std::optional<std::string> QueryProgramDataFallback(const std::string&, const std::string&, std::string_view) {
+  return std::nullopt;
+}
+
 }  // namespace Platform

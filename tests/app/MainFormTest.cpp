@@ -176,6 +176,37 @@ TEST_F(MainFormTest, DoubleClickOnVisibleWindowOnlyBringsItToFront) {
   EXPECT_EQ(Window()->FocusCount, 1);
 }
 
+TEST_F(MainFormTest, SecondStartBringsTheHiddenWindowBack) {
+  auto form = MakeForm();
+  form->Show();
+  form->Perform(WM_SYSCOMMAND, SC_MINIMIZE);
+  ASSERT_FALSE(Window()->Visible);
+  form->HandleSecondStart();
+  EXPECT_TRUE(Window()->Visible);
+  EXPECT_EQ(Window()->WindowState, Ui::TWindowState::wsNormal);
+  EXPECT_EQ(FUi->ForegroundCount, 1);
+  EXPECT_EQ(FUi->AppToFrontCount, 1);
+  EXPECT_EQ(Window()->FocusCount, 1);
+  EXPECT_EQ(CountTrace("程序再次启动：恢复已运行的主窗口。"), 1u);
+  EXPECT_EQ(CountTrace(kRestored), 1u);
+}
+
+// Without a notification area minimising leaves the window minimised: a second start
+// restores it as well.
+TEST_F(MainFormTest, SecondStartRestoresAMinimisedWindow) {
+  FUi->TrayEmbedded = false;
+  auto form = MakeForm();
+  form->Show();
+  form->Perform(WM_SYSCOMMAND, SC_MINIMIZE);
+  ASSERT_EQ(Window()->WindowState, Ui::TWindowState::wsMinimized);
+  form->HandleSecondStart();
+  EXPECT_TRUE(Window()->Visible);
+  EXPECT_EQ(Window()->WindowState, Ui::TWindowState::wsNormal);
+  EXPECT_EQ(Window()->ShowCount, 1);
+  EXPECT_EQ(FUi->ForegroundCount, 1);
+  EXPECT_EQ(Window()->FocusCount, 1);
+}
+
 TEST_F(MainFormTest, PowerBroadcastIsAnsweredAndNotPassedOn) {
   auto form = MakeForm();
   for (const uintptr_t event : {PBT_APMSUSPEND, PBT_APMRESUMESUSPEND, PBT_APMRESUMEAUTOMATIC})

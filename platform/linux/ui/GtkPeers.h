@@ -21,6 +21,10 @@ std::unique_ptr<ITrayIconPeer> MakeStatusNotifierItemPeer(TTrayIcon& icon);
 // top-level windows.
 void BroadcastToForms(uint32_t msg, uintptr_t wParam, intptr_t lParam);
 
+// Keeps the launcher's startup notification identifier (from the environment, before
+// GDK takes it) for the single instance to pass on to a running instance.
+void RememberLaunchStartupId();
+
 // Runs a callback from GTK: nothing may unwind through GTK's C frames, so an exception
 // goes to the application's handler.
 void RunGuarded(void (*function)(void*), void* data);

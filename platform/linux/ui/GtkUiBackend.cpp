@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/ProgramId.h"
 #include "platform/linux/GRef.h"
 #include "platform/linux/ui/GtkApplicationIcon.h"
 #include "platform/linux/ui/GtkPeers.h"
@@ -99,6 +100,10 @@ class TGtkUiBackend final : public IUiBackend {
 }  // namespace Ui::Gtk
 
 std::unique_ptr<Ui::IUiBackend> Ui::CreatePlatformUiBackend() {
+  // The program's identifier names its windows' class (X11) and application (Wayland),
+  // so that desktops match them with its desktop entry and icon.
+  g_set_prgname(Platform::kProgramId);
+  Gtk::RememberLaunchStartupId();
   if (!gtk_init_check(nullptr, nullptr)) {
     const char* display = std::getenv("DISPLAY");
     throw EUiError(std::string("pellokin: cannot open a display (DISPLAY=") + (display ? display : "unset") +

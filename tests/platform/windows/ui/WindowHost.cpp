@@ -8,20 +8,18 @@
 //                                 size) and the client size, which the X server cannot tell
 #include <windows.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <string>
 
 #include "app/UHostTrace.h"
 #include "app/UMainForm.h"
-#include "platform/DebugOutput.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Timer.h"
 #include "platform/webview/WVBackend.h"
 #include "tests/support/ScriptedWebViewBackend.h"
+#include "tests/platform/windows/ui/TraceFile.h"
 #include "tests/platform/windows/ui/WindowHostMessages.h"
 
 namespace {
@@ -65,15 +63,7 @@ class THostForm : public TMainForm {
 }  // namespace
 
 int main() {
-  std::FILE* trace = nullptr;
-  if (const char* path = std::getenv("PELLOKIN_TRACE_FILE")) trace = std::fopen(path, "ab");
-  if (trace != nullptr) {
-    Platform::SetDebugOutputSink([trace](const std::string& line) {
-      std::fwrite(line.data(), 1, line.size(), trace);
-      std::fputc('\n', trace);
-      std::fflush(trace);
-    });
-  }
+  TestSupport::TraceToFileFromEnvironment();
   TestSupport::TScriptedWebView webView;
   try {
     Ui::Application->Initialize();

@@ -3,7 +3,7 @@
 #   window_test_start            starts the Wine session and makes the scratch folder $work;
 #                                the host, the session and $work go when the script ends
 #   fail TEXT / ok TEXT          a verdict line (fail shows the trace and ends the run)
-#   wait_until SECONDS CMD...    polls a command; generous budgets, only a failure spends them
+#   wait_until SECONDS CMD...    (tests/support/script-helpers.sh) polls a command
 #   start_host LOCALE            starts the host in the locale, its trace in $trace; sets host_pid
 #   has_trace / count_trace TEXT the host's trace lines
 #   found_window                 sets $window to the X window of the host's form
@@ -15,6 +15,8 @@
 #   read_frame ID                sets left right top bottom: the window manager's frame
 #   read_screen / read_work_area sets screen_w screen_h / work_x work_y work_w work_h
 #   within A B TOLERANCE         |A - B| <= TOLERANCE
+
+. "$(dirname "${BASH_SOURCE[0]}")/../../../support/script-helpers.sh"
 
 trace=""
 work=""
@@ -39,15 +41,6 @@ fail() {
 }
 ok() { echo "ok: $*"; }
 
-wait_until() {
-  local seconds="$1"
-  shift
-  local end=$((SECONDS + seconds))
-  until "$@"; do
-    [ "$SECONDS" -ge "$end" ] && return 1
-    sleep 0.2
-  done
-}
 has_trace() { grep -qF -- "$1" "$trace" 2>/dev/null; }
 count_trace() { grep -cF -- "$1" "$trace" 2>/dev/null || true; }
 
