@@ -13,13 +13,13 @@ namespace {
 constexpr const wchar_t* kAlignProperty = L"Pellokin.Align";
 constexpr const wchar_t* kDpiProperty = L"Pellokin.Dpi";
 constexpr UINT kDefaultDpi = 96;
+constexpr const wchar_t* kParkingClass = L"PellokinParking";
 
 // A window's properties go before the window does.
 void RemoveProperties(HWND window) {
   RemovePropW(window, kAlignProperty);
   RemovePropW(window, kDpiProperty);
 }
-constexpr const wchar_t* kParkingClass = L"PellokinParking";
 
 }  // namespace
 
