@@ -276,20 +276,34 @@ TEST_F(Win32Backend, RightToLeftFormIsMirrored) {
   EXPECT_FALSE(GetWindowLongPtrW(WindowOf(form), GWL_EXSTYLE) & WS_EX_LAYOUTRTL);
 }
 
+// The overlay's windows in a main window: the panel on top of every other child, the
+// label its one child; null where they are not.
+struct TOverlayWindows {
+  HWND Panel = nullptr;
+  HWND Label = nullptr;
+};
+TOverlayWindows OverlayOf(HWND window) {
+  TOverlayWindows overlay;
+  const std::vector<HWND> children = ChildrenOf(window);
+  if (children.empty() || ClassOf(children.front()) != "PellokinPanel") return overlay;
+  overlay.Panel = children.front();
+  const std::vector<HWND> panelChildren = ChildrenOf(overlay.Panel);
+  if (panelChildren.size() == 1 && ClassOf(panelChildren.front()) == "PellokinLabel")
+    overlay.Label = panelChildren.front();
+  return overlay;
+}
+
 TEST_F(Win32Backend, OverlayCoversTheClientAreaFollowsItsSizeAndItsDotsMove) {
   TestSupport::TScriptedWebView webView;
   TMainForm form(nullptr);
   form.Show();
   HWND window = WindowOf(form);
   ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(window) != FALSE; }));
-  const std::vector<HWND> children = ChildrenOf(window);
-  ASSERT_FALSE(children.empty());
-  HWND panel = children.front();  // on top of every other child
-  EXPECT_EQ(ClassOf(panel), "PellokinPanel");
-  const std::vector<HWND> panelChildren = ChildrenOf(panel);
-  ASSERT_EQ(panelChildren.size(), 1u);
-  HWND label = panelChildren.front();
-  EXPECT_EQ(ClassOf(label), "PellokinLabel");
+  const TOverlayWindows overlay = OverlayOf(window);
+  ASSERT_NE(overlay.Panel, nullptr);
+  ASSERT_NE(overlay.Label, nullptr);
+  HWND panel = overlay.Panel;
+  HWND label = overlay.Label;
   EXPECT_EQ(TextOf(label), L"Loading ...\r\nPlease wait...");
 
   for (const SIZE outer : {SIZE{900, 600}, SIZE{500, 300}}) {
@@ -326,12 +340,8 @@ TEST_F(Win32Backend, DpiChangeTakesTheSuggestedBoundsAndRescalesTheOverlayText) 
   form.Show();
   HWND window = WindowOf(form);
   ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(window) != FALSE; }));
-  const std::vector<HWND> children = ChildrenOf(window);
-  ASSERT_FALSE(children.empty());
-  const std::vector<HWND> panelChildren = ChildrenOf(children.front());
-  ASSERT_EQ(panelChildren.size(), 1u);
-  HWND label = panelChildren.front();
-  ASSERT_EQ(ClassOf(label), "PellokinLabel");
+  HWND label = OverlayOf(window).Label;
+  ASSERT_NE(label, nullptr);
   // Small enough that the window at one and a half times the scale fits any test screen.
   SetWindowPos(window, nullptr, 40, 30, 640, 410, SWP_NOZORDER);
   // The first line ("Loading ..." and the dots) keeps its glyphs while the overlay
