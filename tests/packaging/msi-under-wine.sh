@@ -1,23 +1,24 @@
 #!/usr/bin/env bash
-# The Windows installer under Wine (run through scripts/with-desktop.sh), in a prefix
-# without the WebView2 runtime: it installs per user, silently, into
+# The Windows installer of pellokin.exe under Wine (run through scripts/with-desktop.sh),
+# in a prefix without the WebView2 runtime: it installs per user, silently, into
 # %LOCALAPPDATA%\Programs\Pellokin with a Start-menu shortcut and an installed-apps
-# entry; the installed program starts; uninstalling removes the program and keeps the
-# alarm photos beside it; the next version installs over this one in place.
-#   msi-under-wine.sh MSI VERSION NEXT_MSI NEXT_VERSION
+# entry; the installed program, started by the driver with the stand-in runtime, saves
+# an alarm photo through the bridge beside itself and closes with status 0;
+# uninstalling removes the program and keeps the photo and the web view's cache; the
+# next version installs over this one in place, and the upgraded program runs.
+#   msi-under-wine.sh MSI VERSION NEXT_MSI NEXT_VERSION DRIVER.exe
 set -u
 msi="$1"
 version="$2"
 nextMsi="$3"
 nextVersion="$4"
+driver="$5"
 here="$(cd "$(dirname "$0")" && pwd)"
 . "$here/../platform/windows/ui/wine-session.sh"
 . "$here/../support/script-helpers.sh"
 wine_session_start || exit 2
 work=$(mktemp -d)
-program_pid=""
 cleanup() {
-  [ -n "$program_pid" ] && kill -9 "$program_pid" 2>/dev/null
   wine_session_stop
   rm -rf "$work"
 }
@@ -57,41 +58,53 @@ table Shortcut | grep -q '^ProgramShortcut	ProgramMenuFolder	Pellokin	.*	Pelloki
 
 folder="$(expand '%LOCALAPPDATA%')/Programs/Pellokin"
 shortcut="$(expand '%APPDATA%')/Microsoft/Windows/Start Menu/Programs/Pellokin.lnk"
+cache="$(expand '%LOCALAPPDATA%')/Tuvarin/WebView2Cache"
+photos="$folder/alarm_photos"
 
-# 1. Install, silently and without administrator rights.
+# The driver runs the installed program with the stand-in runtime (registered only
+# then), its page saving an alarm photo through the bridge; its report in NAME.log.
+run_installed_program() {
+  wine_run "$driver" "$(windows_path "$folder/pellokin.exe")" >"$work/$1.log" 2>&1 </dev/null
+}
+
+# 1. Install, silently, without administrator rights and without a WebView2 runtime.
+runtime_key='Software\Microsoft\EdgeUpdate\ClientState\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}'
+for key in "HKCU\\$runtime_key" "HKLM\\$runtime_key"; do
+  wine_run reg query "$key" /v EBWebView /reg:32 >/dev/null 2>&1 && fail "a WebView2 runtime is registered at $key"
+done
 msiexec /i "$(windows_path "$msi")" /qn || fail "msiexec /i failed"
 [ -f "$folder/pellokin.exe" ] || fail "no program at $folder/pellokin.exe"
 [ -f "$shortcut" ] || fail "no Start-menu shortcut at $shortcut"
 expect_entry "$version"
 echo "ok: installed into $folder with a Start-menu shortcut and an installed-apps entry"
 
-# 2. The installed program starts (its window comes up). The photo that it keeps
-# beside itself is put there as the program would save it.
-trace="$work/program.log"
-: >"$trace"
-# "env": the process's id is that of the Windows program itself.
-env LC_ALL=en_US.UTF-8 PELLOKIN_TRACE_FILE="$(windows_path "$trace")" \
-  "$wine_bin" "$(windows_path "$folder/pellokin.exe")" >"$work/program.out" 2>&1 </dev/null &
-program_pid=$!
-wait_until 120 grep -qF '主窗体构造完成' "$trace" || fail "the installed program did not start"
-mkdir -p "$folder/alarm_photos" || fail "the folder beside the program is not writable"
-printf 'photo' >"$folder/alarm_photos/A1_D7_20260101_000000.jpg"
-kill -9 "$program_pid" 2>/dev/null
-wait "$program_pid" 2>/dev/null
-program_pid=""
-echo "ok: the installed program starts, and its folder takes alarm photos"
+# 2. The installed program saves an alarm photo beside itself through the bridge, and
+# closes with status 0 on WM_CLOSE.
+run_installed_program first-run || fail "the installed program did not save the alarm photo (first-run.log)"
+saved=("$photos"/A1_D7_*.png)
+[ "${#saved[@]}" -eq 1 ] && [ -f "${saved[0]}" ] || fail "no alarm photo in $photos: ${saved[*]}"
+photo="${saved[0]}"
+cp "$photo" "$work/photo.saved"
+[ -d "$cache" ] || fail "the program made no web view cache at $cache"
+echo "ok: the installed program saved $(basename "$photo") through the bridge and closed with status 0"
 
-# 3. Uninstall: the program and its shortcut go, the alarm photo stays.
+# 3. Uninstall: the program and its shortcut go; the alarm photo and the cache stay.
 msiexec /x "$(windows_path "$msi")" /qn || fail "msiexec /x failed"
 [ -e "$folder/pellokin.exe" ] && fail "the program is still there after uninstalling"
 [ -e "$shortcut" ] && fail "the shortcut is still there after uninstalling"
+[ "$(ls -A "$folder")" = alarm_photos ] || fail "left in $folder after uninstalling: $(ls -A "$folder")"
 [ -z "$(apps_entries)" ] || fail "the installed-apps entry is still there"
-[ "$(cat "$folder/alarm_photos/A1_D7_20260101_000000.jpg" 2>/dev/null)" = photo ] || fail "the alarm photo is gone"
-echo "ok: uninstalling removed the program and kept the alarm photo"
+cmp -s "$photo" "$work/photo.saved" || fail "the alarm photo is gone or changed"
+[ -d "$cache" ] || fail "the web view cache is gone"
+echo "ok: uninstalling removed the program and kept the alarm photo and the web view cache"
 
-# 4. The next version over this one: upgraded in place, one entry.
+# 4. The next version over this one: upgraded in place, one entry; the photo stays and
+# the upgraded program runs.
 msiexec /i "$(windows_path "$msi")" /qn || fail "reinstalling failed"
 msiexec /i "$(windows_path "$nextMsi")" /qn || fail "installing the next version failed"
 [ -f "$folder/pellokin.exe" ] || fail "no program after the upgrade"
+[ -f "$shortcut" ] || fail "no Start-menu shortcut after the upgrade"
 expect_entry "$nextVersion"
-echo "ok: version $nextVersion installed over $version in place"
+cmp -s "$photo" "$work/photo.saved" || fail "the alarm photo is gone or changed after the upgrade"
+run_installed_program upgraded-run || fail "the upgraded program did not save the alarm photo (upgraded-run.log)"
+echo "ok: version $nextVersion installed over $version in place, and it runs"

@@ -10,61 +10,25 @@
 
 #include "app/UUiTexts.h"
 #include "platform/windows/Utf16.h"
-#include "platform/windows/webview/WebView2Runtime.h"
 #include "tests/e2e/windows/ProgramRun.h"
+#include "tests/e2e/windows/StandInRegistration.h"
 
 namespace {
 
+using TestSupport::RegisterStandInRuntime;
 using TestSupport::TProgramRun;
+using TestSupport::UnregisterStandInRuntime;
 
 const std::string kOrigin = "https://app.pellokin.invalid/";
 
-void RegisterRuntime(HKEY root) {
-  HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExW(root, Platform::kRuntimeClientStateKey, 0, nullptr, 0, KEY_SET_VALUE | KEY_WOW64_32KEY,
-                            nullptr, &key, nullptr),
-            ERROR_SUCCESS);
-  const std::wstring folder = Platform::Utf8ToWide(PELLOKIN_STANDIN_RUNTIME_FOLDER);
-  ASSERT_EQ(RegSetValueExW(key, Platform::kRuntimeFolderValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
-                           static_cast<DWORD>((folder.size() + 1) * sizeof(wchar_t))),
-            ERROR_SUCCESS);
-  RegCloseKey(key);
-}
-
-void UnregisterRuntime() {
-  for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(root, Platform::kRuntimeClientStateKey, 0, KEY_SET_VALUE | KEY_WOW64_32KEY, &key) != ERROR_SUCCESS)
-      continue;
-    RegDeleteValueW(key, Platform::kRuntimeFolderValue);
-    RegCloseKey(key);
-  }
-}
-
 class EndToEndWindows : public ::testing::Test {
  protected:
-  void SetUp() override { UnregisterRuntime(); }
-  void TearDown() override { UnregisterRuntime(); }
+  void SetUp() override { UnregisterStandInRuntime(); }
+  void TearDown() override { UnregisterStandInRuntime(); }
 };
 
-// The reply that the page received to its message with the request id (posted as an
-// object or as a string): the next reply after that message.
-std::string ReplyTo(const TProgramRun& run, const std::string& requestId) {
-  const auto lines = run.Record();
-  for (size_t i = 0; i < lines.size(); ++i) {
-    const std::string& text = lines[i].Text;
-    if (text.rfind("post ", 0) != 0 || (text.find("\"requestId\":\"" + requestId + "\"") == std::string::npos &&
-                                        text.find("\\\"requestId\\\":\\\"" + requestId + "\\\"") == std::string::npos))
-      continue;
-    for (size_t j = i + 1; j < lines.size() && lines[j].Text.rfind("post ", 0) != 0; ++j)
-      if (lines[j].Text.rfind("reply ", 0) == 0) return lines[j].Text.substr(6);
-    return {};
-  }
-  return {};
-}
-
 TEST_F(EndToEndWindows, InstalledRuntimeServesTheFrontEndAnswersTheBridgeAndRefusesWhatIsForeign) {
-  RegisterRuntime(HKEY_LOCAL_MACHINE);
+  ASSERT_TRUE(RegisterStandInRuntime(HKEY_LOCAL_MACHINE));
   TProgramRun run;
   ASSERT_TRUE(run.Start("main.page"));
   ASSERT_TRUE(run.WaitFor([&] { return run.Recorded("script-done") || !run.Running(); })) << run.RecordDump();
@@ -116,15 +80,15 @@ TEST_F(EndToEndWindows, InstalledRuntimeServesTheFrontEndAnswersTheBridgeAndRefu
   // Every request type is answered, posted back as a string.
   for (const char* id : {"r1", "r2", "r3", "r4", "r5", "r6", "r7", "r8"}) {
     SCOPED_TRACE(id);
-    const std::string reply = ReplyTo(run, id);
+    const std::string reply = run.ReplyTo(id);
     EXPECT_NE(reply.find("\"ok\":true"), std::string::npos) << reply << "\n" << run.RecordDump();
   }
-  EXPECT_NE(ReplyTo(run, "r6").find("\"fileName\":\"A1_D7_"), std::string::npos) << ReplyTo(run, "r6");
-  EXPECT_NE(ReplyTo(run, "r7").find("\"photoData\":\"data:image\\/jpeg;base64,iVBORw0KGgo=\""), std::string::npos);
+  EXPECT_NE(run.ReplyTo("r6").find("\"fileName\":\"A1_D7_"), std::string::npos) << run.ReplyTo("r6");
+  EXPECT_NE(run.ReplyTo("r7").find("\"photoData\":\"data:image\\/jpeg;base64,iVBORw0KGgo=\""), std::string::npos);
 
   // A message of another document is dropped; navigations off the origin are refused;
   // the page still answers afterwards.
-  EXPECT_EQ(ReplyTo(run, "evil"), "");
+  EXPECT_EQ(run.ReplyTo("evil"), "");
   EXPECT_TRUE(run.Traced("已丢弃来源不可信的网页消息：https://evil.invalid/")) << run.RecordDump();
   for (const char* target : {"http://127.0.0.1:9/leak?x=1", "about:blank", "blob:https://app.pellokin.invalid/0b1c2d",
                              "data:text/html,<b>elsewhere</b>"}) {
@@ -132,7 +96,7 @@ TEST_F(EndToEndWindows, InstalledRuntimeServesTheFrontEndAnswersTheBridgeAndRefu
     EXPECT_TRUE(run.Traced(std::string("已拒绝离开虚拟源的顶层导航：") + target)) << target;
   }
   EXPECT_FALSE(run.RecordedPrefix("network-request ")) << run.RecordDump();
-  EXPECT_NE(ReplyTo(run, "after"), "");
+  EXPECT_NE(run.ReplyTo("after"), "");
 
   const auto firstPost = run.FirstWithPrefix("post ");
   std::printf("[measure] process start to the first bridge message: %llu ms\n",
@@ -164,7 +128,7 @@ TEST_F(EndToEndWindows, InstalledRuntimeServesTheFrontEndAnswersTheBridgeAndRefu
 }
 
 TEST_F(EndToEndWindows, LoaderDllBesideTheProgramIsUsedFirst) {
-  RegisterRuntime(HKEY_CURRENT_USER);  // present, but the DLL beside the program wins
+  ASSERT_TRUE(RegisterStandInRuntime(HKEY_CURRENT_USER));  // present, but the DLL beside the program wins
   TProgramRun run;
   run.PutLoaderDllBeside();
   ASSERT_TRUE(run.Start("short.page"));
@@ -172,17 +136,17 @@ TEST_F(EndToEndWindows, LoaderDllBesideTheProgramIsUsedFirst) {
   EXPECT_TRUE(run.RecordedPrefix("environment-requested entry=CreateCoreWebView2EnvironmentWithOptions dll=" +
                                  run.Folder() + "\\WebView2Loader.dll folder="))
       << run.RecordDump();
-  EXPECT_NE(ReplyTo(run, "short"), "");
+  EXPECT_NE(run.ReplyTo("short"), "");
   EXPECT_EQ(run.Close(), 0);
 }
 
 TEST_F(EndToEndWindows, PageComesBackAfterItsProcessOrTheBrowserProcessDiesAndNoNewWindowOpens) {
-  RegisterRuntime(HKEY_CURRENT_USER);
+  ASSERT_TRUE(RegisterStandInRuntime(HKEY_CURRENT_USER));
   TProgramRun run;
   ASSERT_TRUE(run.Start("recovery.page"));
   ASSERT_TRUE(run.WaitFor([&] { return run.Recorded("script-done") || !run.Running(); })) << run.RecordDump();
   for (const char* id : {"before", "after-render", "after-browser", "after-popup"})
-    EXPECT_NE(ReplyTo(run, id), "") << id << "\n" << run.RecordDump();
+    EXPECT_NE(run.ReplyTo(id), "") << id << "\n" << run.RecordDump();
 
   // The page's process: the entry page is loaded again in the same browser.
   EXPECT_TRUE(run.Traced("WebView 恢复：页面进程已失效，显示加载遮罩并重新加载入口页。")) << run.RecordDump();

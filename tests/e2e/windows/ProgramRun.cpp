@@ -79,6 +79,10 @@ void TProgramRun::PutLoaderDllBeside() {
 bool TProgramRun::Start(const std::string& pageScript) {
   const std::string program = FFolder.Join("pellokin.exe");
   if (!CopyFileW(Wide(PELLOKIN_PROGRAM).c_str(), Wide(program).c_str(), FALSE)) return false;
+  return StartInPlace(program, pageScript);
+}
+
+bool TProgramRun::StartInPlace(const std::string& program, const std::string& pageScript) {
   SetEnvironmentVariableW(L"PELLOKIN_STANDIN_SCRIPT", Wide(std::string(PELLOKIN_E2E_PAGES) + "\\" + pageScript).c_str());
   SetEnvironmentVariableW(L"PELLOKIN_STANDIN_RECORD", Wide(FFolder.Join("record.txt")).c_str());
 
@@ -137,6 +141,20 @@ std::string TProgramRun::RecordDump() const {
   all += "trace:\n";
   for (const std::string& line : Trace()) all += "  " + line + "\n";
   return all;
+}
+
+std::string TProgramRun::ReplyTo(const std::string& requestId) const {
+  const auto lines = Record();
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string& text = lines[i].Text;
+    if (text.rfind("post ", 0) != 0 || (text.find("\"requestId\":\"" + requestId + "\"") == std::string::npos &&
+                                        text.find("\\\"requestId\\\":\\\"" + requestId + "\\\"") == std::string::npos))
+      continue;
+    for (size_t j = i + 1; j < lines.size() && lines[j].Text.rfind("post ", 0) != 0; ++j)
+      if (lines[j].Text.rfind("reply ", 0) == 0) return lines[j].Text.substr(6);
+    return {};
+  }
+  return {};
 }
 
 bool TProgramRun::Traced(const std::string& text) const {

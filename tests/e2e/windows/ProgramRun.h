@@ -1,8 +1,8 @@
 #pragma once
 // One run of pellokin.exe under Wine for the end-to-end tests: a folder of its own with
-// a copy of the program (and, when asked, the stand-in's loader DLL beside it), the
-// stand-in runtime's page script and record, the program's error output in a file,
-// and its trace through the debug-output monitor.
+// a copy of the program (and, when asked, the stand-in's loader DLL beside it) or an
+// installed program run where it lies, the stand-in runtime's page script and record,
+// the program's error output in a file, and its trace through the debug-output monitor.
 
 #include <windows.h>
 
@@ -31,8 +31,11 @@ class TProgramRun {
 
   const std::string& Folder() const { return FFolder.Path(); }
   void PutLoaderDllBeside();
-  // Starts the program with a page script of tests/e2e/windows.
+  // Starts a copy of the program in the run's folder with a page script of
+  // tests/e2e/windows.
   bool Start(const std::string& pageScript);
+  // Starts the program where it lies (an installed one), in the run's folder.
+  bool StartInPlace(const std::string& program, const std::string& pageScript);
   uint64_t StartTick() const { return FStartTick; }
   DWORD ProcessId() const { return FProcess.dwProcessId; }
   bool Running() const;
@@ -43,6 +46,9 @@ class TProgramRun {
   // The first line that begins with prefix; Tick 0 if none.
   TRecordLine FirstWithPrefix(const std::string& prefix) const;
   std::string RecordDump() const;
+  // The reply that the page received to its message with the request id (posted as an
+  // object or as a string): the next reply after that message; empty if none.
+  std::string ReplyTo(const std::string& requestId) const;
   std::vector<std::string> Trace() const { return FMonitor.Lines(ProcessId()); }
   // Whether a trace line holds the text (after the time stamp).
   bool Traced(const std::string& text) const;
