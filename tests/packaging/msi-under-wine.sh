@@ -27,7 +27,18 @@ fail() { fail_showing_logs "$work" "$@"; }
 
 windows_path() { wine_run winepath -w "$1" 2>/dev/null | tr -d '\r'; }
 unix_path() { wine_run winepath -u "$1" 2>/dev/null | tr -d '\r'; }
-expand() { unix_path "$(wine_run cmd /c echo "$1" 2>/dev/null | tr -d '\r')"; }
+# A folder that a Windows variable names, as a Unix path; false when Wine gives none.
+# A Wine command started under load now and then prints nothing: it is asked again,
+# and its errors are kept.
+expand() {
+  local value try
+  for try in 1 2 3 4 5; do
+    value=$(unix_path "$(wine_run cmd /c echo "$1" 2>>"$work/wine-errors.log" | tr -d '\r')")
+    [ -n "$value" ] && { echo "$value"; return 0; }
+    sleep 1
+  done
+  return 1
+}
 msiexec() {
   wine_run msiexec "$@" >>"$work/msiexec.log" 2>&1 </dev/null
 }
@@ -56,9 +67,11 @@ table Property | grep -q '^ARPPRODUCTICON	PellokinIcon.ico$' || fail "the instal
 table Icon | grep -q '^PellokinIcon.ico	' || fail "the installer carries no icon"
 table Shortcut | grep -q '^ProgramShortcut	ProgramMenuFolder	Pellokin	.*	PellokinIcon.ico	' || fail "the shortcut has no icon"
 
-folder="$(expand '%LOCALAPPDATA%')/Programs/Pellokin"
-shortcut="$(expand '%APPDATA%')/Microsoft/Windows/Start Menu/Programs/Pellokin.lnk"
-cache="$(expand '%LOCALAPPDATA%')/Tuvarin/WebView2Cache"
+localAppData=$(expand '%LOCALAPPDATA%') || fail "Wine did not expand %LOCALAPPDATA%"
+appData=$(expand '%APPDATA%') || fail "Wine did not expand %APPDATA%"
+folder="$localAppData/Programs/Pellokin"
+shortcut="$appData/Microsoft/Windows/Start Menu/Programs/Pellokin.lnk"
+cache="$localAppData/Tuvarin/WebView2Cache"
 photos="$folder/alarm_photos"
 
 # The driver runs the installed program with the stand-in runtime (registered only
