@@ -72,20 +72,24 @@ std::string SaveScreenshot(std::string_view imageData, const std::string& fileNa
     std::string album = Trim(albumName);
     if (album.empty()) album = kDefaultAlbum;
     const std::string name = Trim(fileName);
-    // The time for a generated name is read once, here.
+    // Without a name, the file is named after the time, read once, here.
     const std::string stem = name.empty() ? "image_" + FormatCompactDateTime(Platform::LocalNow()) : std::string();
 
     const std::string albumFolder = ResolveAlbumFolder(GetPicturesFolder(), album);
     // A folder that cannot be made shows up as the file write's own failure.
     Platform::CreateDirectories(albumFolder);
 
-    if (!name.empty() && !IsPlainFileName(name)) throw std::runtime_error("文件名无效：必须是不含路径的文件名");
-    std::string filePath = name.empty() ? std::string() : Platform::JoinPath(albumFolder, name);
+    // The page's own name: one file of that name, which the save replaces.
+    std::string filePath;
+    if (!name.empty()) {
+      if (!IsPlainFileName(name)) throw std::runtime_error("文件名无效：必须是不含路径的文件名");
+      filePath = Platform::JoinPath(albumFolder, name);
+    }
 
     const std::vector<uint8_t> bytes = DecodeImageData(imageData);
-    if (name.empty())
+    if (filePath.empty())
       filePath = WriteUnderFreeName(albumFolder, stem, bytes);
-    else  // a name the page chose replaces a file of that name
+    else
       Platform::WriteFileReplacing(filePath, bytes.data(), bytes.size());
 
     reply.AddBool("ok", true)

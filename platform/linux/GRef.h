@@ -1,8 +1,10 @@
 #pragma once
 // Owning references to GObjects and other GLib values, for the GTK and WebKitGTK backends.
 
+#include <gio/gio.h>
 #include <glib-object.h>
 
+#include <memory>
 #include <utility>
 
 namespace Platform {
@@ -43,6 +45,19 @@ class TGRef {
  private:
   T* FObject = nullptr;
 };
+
+// Frees a GLib value that is not a GObject with its own function.
+template <auto Free>
+struct TGFree {
+  template <typename T>
+  void operator()(T* value) const {
+    Free(value);
+  }
+};
+// One reference to a GVariant (a sunk or "transfer full" one).
+using TGVariant = std::unique_ptr<GVariant, TGFree<g_variant_unref>>;
+// Parsed D-Bus introspection data.
+using TGDBusNodeInfo = std::unique_ptr<GDBusNodeInfo, TGFree<g_dbus_node_info_unref>>;
 
 // A g_free'd string.
 class TGString {

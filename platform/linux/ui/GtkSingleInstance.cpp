@@ -25,6 +25,7 @@ namespace {
 
 using Platform::TGError;
 using Platform::TGRef;
+using Platform::TGVariant;
 
 constexpr char kInterface[] = "org.freedesktop.Application";
 constexpr char kInterfaceXml[] =
@@ -65,13 +66,10 @@ GVariant* ActivateParameters() {
 
 THandOver CallActivate(GDBusConnection* connection, const char* busName, const std::string& path) {
   TGError error;
-  GVariant* reply = g_dbus_connection_call_sync(connection, busName, path.c_str(), kInterface, "Activate",
-                                                ActivateParameters(), nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START,
-                                                kCallTimeoutMs, nullptr, error.Out());
-  if (reply != nullptr) {
-    g_variant_unref(reply);
-    return THandOver::Done;
-  }
+  const TGVariant reply(g_dbus_connection_call_sync(connection, busName, path.c_str(), kInterface, "Activate",
+                                                    ActivateParameters(), nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START,
+                                                    kCallTimeoutMs, nullptr, error.Out()));
+  if (reply) return THandOver::Done;
   // A holder that is gone (or going) lets the claim be tried again; one that is
   // there but silent is not waited for twice.
   return g_error_matches(*error.Out(), G_IO_ERROR, G_IO_ERROR_TIMED_OUT) ? THandOver::Unanswered : THandOver::Gone;
@@ -93,13 +91,12 @@ class TGtkSingleInstance final : public ISingleInstance {
       g_dbus_connection_call_sync(FBus.Get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
                                   "ReleaseName", g_variant_new("(s)", FBusName.c_str()), nullptr,
                                   G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
-    if (FInterfaceInfo) g_dbus_node_info_unref(FInterfaceInfo);
   }
 
   TInstanceRole Role() const override { return FRole; }
 
   void Claim() {
-    if (FInterfaceInfo == nullptr) return;  // cannot serve: run unguarded
+    if (!FInterfaceInfo) return;  // cannot serve: run unguarded
     TGError error;
     GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, error.Out());
     if (bus != nullptr) {
@@ -117,23 +114,18 @@ class TGtkSingleInstance final : public ISingleInstance {
     if (FBusRegistration == 0) return;
     for (int attempt = 0; attempt < kClaimAttempts; ++attempt) {
       if (attempt > 0) g_usleep(kRetryPauseMicroseconds);
-      GVariant* reply = g_dbus_connection_call_sync(
+      const TGVariant reply(g_dbus_connection_call_sync(
           FBus.Get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
           g_variant_new("(su)", FBusName.c_str(), kDoNotQueue), G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1,
-          nullptr, nullptr);
-      if (reply == nullptr) return;  // the bus refuses: run unguarded
+          nullptr, nullptr));
+      if (!reply) return;  // the bus refuses: run unguarded
       guint32 answer = 0;
-      g_variant_get(reply, "(u)", &answer);
-      g_variant_unref(reply);
+      g_variant_get(reply.get(), "(u)", &answer);
       if (answer == kPrimaryOwner || answer == kAlreadyOwner) {
         FOwnsName = true;
         return;
       }
-      const THandOver handOver = CallActivate(FBus.Get(), FBusName.c_str(), FPath);
-      if (handOver == THandOver::Done || handOver == THandOver::Unanswered) {
-        FRole = handOver == THandOver::Done ? TInstanceRole::Handed : TInstanceRole::Unanswered;
-        return;
-      }
+      if (Settled(CallActivate(FBus.Get(), FBusName.c_str(), FPath))) return;
     }
   }
 
@@ -153,11 +145,16 @@ class TGtkSingleInstance final : public ISingleInstance {
       }
       const THandOver handOver = HandOverToServer();
       if (handOver == THandOver::Foreign) return;  // the name is not ours to wait for: run unguarded
-      if (handOver == THandOver::Done || handOver == THandOver::Unanswered) {
-        FRole = handOver == THandOver::Done ? TInstanceRole::Handed : TInstanceRole::Unanswered;
-        return;
-      }
+      if (Settled(handOver)) return;
     }
+  }
+
+  // True when the holder answered, or was there and did not: this start's role is
+  // decided. A holder that has gone lets the claim be tried again.
+  bool Settled(THandOver handOver) {
+    if (handOver != THandOver::Done && handOver != THandOver::Unanswered) return false;
+    FRole = handOver == THandOver::Done ? TInstanceRole::Handed : TInstanceRole::Unanswered;
+    return true;
   }
 
   // Another process holds the socket's name: it must be this user's, or nothing is
@@ -197,12 +194,11 @@ class TGtkSingleInstance final : public ISingleInstance {
   static void OnMethodCall(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
                            GVariant* parameters, GDBusMethodInvocation* invocation, gpointer data) {
     auto* self = static_cast<TGtkSingleInstance*>(data);
-    GVariant* platformData = g_variant_get_child_value(parameters, 0);
+    const TGVariant platformData(g_variant_get_child_value(parameters, 0));
     const gchar* startupId = nullptr;
-    if (!g_variant_lookup(platformData, "activation-token", "&s", &startupId))
-      g_variant_lookup(platformData, "desktop-startup-id", "&s", &startupId);
+    if (!g_variant_lookup(platformData.get(), "activation-token", "&s", &startupId))
+      g_variant_lookup(platformData.get(), "desktop-startup-id", "&s", &startupId);
     self->SecondStart(startupId ? startupId : "");
-    g_variant_unref(platformData);
     g_dbus_method_invocation_return_value(invocation, nullptr);
   }
 
@@ -218,7 +214,7 @@ class TGtkSingleInstance final : public ISingleInstance {
   const std::string FPath;
   const std::string FBusName;
   const std::string FServerAddress;
-  GDBusNodeInfo* FInterfaceInfo;
+  const Platform::TGDBusNodeInfo FInterfaceInfo;
   TInstanceRole FRole = TInstanceRole::First;
   TGRef<GDBusConnection> FBus;
   guint FBusRegistration = 0;

@@ -56,16 +56,10 @@ constexpr const char* kItemXml = R"XML(<node>
   </interface>
 </node>)XML";
 
-struct TVariantUnref {
-  void operator()(GVariant* value) const { g_variant_unref(value); }
-};
-using TVariantRef = std::unique_ptr<GVariant, TVariantUnref>;
+using Platform::TGVariant;
 
 GDBusInterfaceInfo* ItemInterfaceInfo() {
-  struct TNodeUnref {
-    void operator()(GDBusNodeInfo* node) const { g_dbus_node_info_unref(node); }
-  };
-  static const std::unique_ptr<GDBusNodeInfo, TNodeUnref> node(g_dbus_node_info_new_for_xml(kItemXml, nullptr));
+  static const Platform::TGDBusNodeInfo node(g_dbus_node_info_new_for_xml(kItemXml, nullptr));
   return node ? g_dbus_node_info_lookup_interface(node.get(), kItemInterface) : nullptr;
 }
 
@@ -84,7 +78,7 @@ std::string SessionBusAddress() {
 
 // Images in the item's pixmap form: width, height and ARGB32 pixels, big-endian; one
 // per size, so the panel picks the one that fits.
-TVariantRef PixmapsOf(const TIconImages& images) {
+TGVariant PixmapsOf(const TIconImages& images) {
   GVariantBuilder pixmaps;
   g_variant_builder_init(&pixmaps, G_VARIANT_TYPE("a(iiay)"));
   for (const auto& image : images) {
@@ -107,20 +101,25 @@ TVariantRef PixmapsOf(const TIconImages& images) {
         &pixmaps, g_variant_new("(ii@ay)", width, height,
                                 g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, argb.data(), argb.size(), 1)));
   }
-  return TVariantRef(g_variant_ref_sink(g_variant_builder_end(&pixmaps)));
+  return TGVariant(g_variant_ref_sink(g_variant_builder_end(&pixmaps)));
+}
+
+// The watcher's property that says whether a host shows its items, as the parameters
+// of a Properties.Get call, and its value in the call's reply (false without one).
+GVariant* HostPropertyQuery() { return g_variant_new("(ss)", kWatcherInterface, "IsStatusNotifierHostRegistered"); }
+bool HostInReply(GVariant* reply) {
+  if (reply == nullptr) return false;
+  const TGVariant boxed(g_variant_get_child_value(reply, 0));
+  const TGVariant value(g_variant_get_variant(boxed.get()));
+  return g_variant_is_of_type(value.get(), G_VARIANT_TYPE_BOOLEAN) && g_variant_get_boolean(value.get());
 }
 
 // Asks the watcher whether a host shows its items; false without a watcher.
 bool WatcherHasHost(GDBusConnection* bus) {
-  Platform::TGError error;
-  TVariantRef reply(g_dbus_connection_call_sync(
-      bus, kWatcherName, kWatcherPath, "org.freedesktop.DBus.Properties", "Get",
-      g_variant_new("(ss)", kWatcherInterface, "IsStatusNotifierHostRegistered"), G_VARIANT_TYPE("(v)"),
-      G_DBUS_CALL_FLAGS_NO_AUTO_START, kCallTimeoutMs, nullptr, error.Out()));
-  if (!reply) return false;
-  TVariantRef boxed(g_variant_get_child_value(reply.get(), 0));
-  TVariantRef value(g_variant_get_variant(boxed.get()));
-  return g_variant_is_of_type(value.get(), G_VARIANT_TYPE_BOOLEAN) && g_variant_get_boolean(value.get());
+  const TGVariant reply(g_dbus_connection_call_sync(bus, kWatcherName, kWatcherPath, "org.freedesktop.DBus.Properties",
+                                                    "Get", HostPropertyQuery(), G_VARIANT_TYPE("(v)"),
+                                                    G_DBUS_CALL_FLAGS_NO_AUTO_START, kCallTimeoutMs, nullptr, nullptr));
+  return HostInReply(reply.get());
 }
 
 class TStatusNotifierItemPeer final : public ITrayIconPeer {
@@ -197,23 +196,22 @@ class TStatusNotifierItemPeer final : public ITrayIconPeer {
 
   void QueryHost() {
     g_dbus_connection_call(FBus.Get(), kWatcherName, kWatcherPath, "org.freedesktop.DBus.Properties", "Get",
-                           g_variant_new("(ss)", kWatcherInterface, "IsStatusNotifierHostRegistered"),
-                           G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, kCallTimeoutMs, FCancellable.Get(),
+                           HostPropertyQuery(), G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, kCallTimeoutMs, FCancellable.Get(),
                            &TStatusNotifierItemPeer::OnHostAnswer, this);
   }
 
   // The reply of a finished call (nullptr on failure); cancelled: the peer has gone and
   // must not be touched.
-  static TVariantRef Finish(GObject* source, GAsyncResult* result, bool& cancelled) {
+  static TGVariant Finish(GObject* source, GAsyncResult* result, bool& cancelled) {
     Platform::TGError error;
-    TVariantRef reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, error.Out()));
+    TGVariant reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, error.Out()));
     cancelled = !reply && g_error_matches(*error.Out(), G_IO_ERROR, G_IO_ERROR_CANCELLED);
     return reply;
   }
 
   static void OnRegistered(GObject* source, GAsyncResult* result, gpointer data) {
     bool cancelled = false;
-    const TVariantRef reply = Finish(source, result, cancelled);
+    const TGVariant reply = Finish(source, result, cancelled);
     if (cancelled) return;
     auto* peer = static_cast<TStatusNotifierItemPeer*>(data);
     peer->FRegistered = reply != nullptr && peer->FNameAcquired;
@@ -221,15 +219,9 @@ class TStatusNotifierItemPeer final : public ITrayIconPeer {
 
   static void OnHostAnswer(GObject* source, GAsyncResult* result, gpointer data) {
     bool cancelled = false;
-    const TVariantRef reply = Finish(source, result, cancelled);
+    const TGVariant reply = Finish(source, result, cancelled);
     if (cancelled) return;
-    bool host = false;
-    if (reply) {
-      TVariantRef boxed(g_variant_get_child_value(reply.get(), 0));
-      TVariantRef value(g_variant_get_variant(boxed.get()));
-      host = g_variant_is_of_type(value.get(), G_VARIANT_TYPE_BOOLEAN) && g_variant_get_boolean(value.get());
-    }
-    static_cast<TStatusNotifierItemPeer*>(data)->FHostPresent = host;
+    static_cast<TStatusNotifierItemPeer*>(data)->FHostPresent = HostInReply(reply.get());
   }
 
   static void OnNameAcquired(GDBusConnection*, const gchar*, gpointer data) {
@@ -309,7 +301,7 @@ class TStatusNotifierItemPeer final : public ITrayIconPeer {
   Platform::TGRef<GCancellable> FCancellable;
   std::string FBusName;
   std::string FHint;
-  TVariantRef FPixmaps;
+  TGVariant FPixmaps;
   bool FHasPixmap = false;
   guint FObjectId = 0;
   guint FWatcherSignals = 0;

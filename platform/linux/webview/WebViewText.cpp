@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "common/TextUtil.h"
+
 namespace Platform {
 
 bool MatchesWildcard(std::string_view pattern, std::string_view text) {
@@ -29,13 +31,10 @@ bool MatchesWildcard(std::string_view pattern, std::string_view text) {
 namespace {
 // The URL with its scheme and authority (up to the path, query or fragment) lower-cased.
 std::string LowerSchemeAndHost(std::string_view url) {
-  std::string lowered(url);
   const size_t start = url.find("://");
-  if (start == std::string_view::npos) return lowered;
+  if (start == std::string_view::npos) return std::string(url);
   const size_t end = std::min(url.find_first_of("/?#", start + 3), url.size());
-  for (size_t i = 0; i < end; ++i)
-    if (lowered[i] >= 'A' && lowered[i] <= 'Z') lowered[i] = static_cast<char>(lowered[i] - 'A' + 'a');
-  return lowered;
+  return LowerAscii(url.substr(0, end)).append(url.substr(end));
 }
 }  // namespace
 

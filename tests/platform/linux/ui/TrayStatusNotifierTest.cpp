@@ -27,10 +27,7 @@ using TestSupport::PumpUntil;
 
 TestSupport::TPrivateBus* gBus = nullptr;
 
-struct TVariantUnref {
-  void operator()(GVariant* value) const { g_variant_unref(value); }
-};
-using TVariantRef = std::unique_ptr<GVariant, TVariantUnref>;
+using Platform::TGVariant;
 
 bool HasTrace(const TestSupport::TDebugCapture& capture, const std::string& message) {
   for (const std::string& line : capture.Lines())
@@ -46,12 +43,12 @@ struct TPixmap {
 };
 
 TPixmap PixmapAt(GVariant* pixmaps, size_t index) {
-  TVariantRef pixmap(g_variant_get_child_value(pixmaps, index));
+  TGVariant pixmap(g_variant_get_child_value(pixmaps, index));
   gint32 width = 0;
   gint32 height = 0;
   GVariant* bytes = nullptr;
   g_variant_get(pixmap.get(), "(ii@ay)", &width, &height, &bytes);
-  const TVariantRef data(bytes);
+  const TGVariant data(bytes);
   gsize size = 0;
   const auto* argb = static_cast<const guchar*>(g_variant_get_fixed_array(data.get(), &size, 1));
   TPixmap result{width, height, std::vector<int>(argb, argb + size)};
@@ -83,7 +80,7 @@ class StatusNotifierTray : public ::testing::Test {
 
   // Calls the item as a panel does. The item answers on this thread's loop, so the
   // call is made without blocking it.
-  TVariantRef CallItem(const std::string& service, const char* interface, const char* method, GVariant* parameters) {
+  TGVariant CallItem(const std::string& service, const char* interface, const char* method, GVariant* parameters) {
     struct TCall {
       bool Done = false;
       GVariant* Reply = nullptr;
@@ -98,25 +95,25 @@ class StatusNotifierTray : public ::testing::Test {
         },
         &call);
     EXPECT_TRUE(PumpUntil([&] { return call.Done; }));
-    return TVariantRef(call.Reply);
+    return TGVariant(call.Reply);
   }
 
-  TVariantRef ItemProperty(const std::string& service, const char* name) {
-    TVariantRef reply = CallItem(service, "org.freedesktop.DBus.Properties", "Get",
+  TGVariant ItemProperty(const std::string& service, const char* name) {
+    TGVariant reply = CallItem(service, "org.freedesktop.DBus.Properties", "Get",
                                  g_variant_new("(ss)", "org.kde.StatusNotifierItem", name));
     if (!reply) return nullptr;
-    TVariantRef boxed(g_variant_get_child_value(reply.get(), 0));
-    return TVariantRef(g_variant_get_variant(boxed.get()));
+    TGVariant boxed(g_variant_get_child_value(reply.get(), 0));
+    return TGVariant(g_variant_get_variant(boxed.get()));
   }
 
   std::string StringProperty(const std::string& service, const char* name) {
-    const TVariantRef value = ItemProperty(service, name);
+    const TGVariant value = ItemProperty(service, name);
     return value && g_variant_is_of_type(value.get(), G_VARIANT_TYPE_STRING) ? g_variant_get_string(value.get(), nullptr)
                                                                               : "<none>";
   }
 
   bool NameHasOwner(const std::string& name) {
-    TVariantRef reply(g_dbus_connection_call_sync(FBus.Get(), "org.freedesktop.DBus", "/org/freedesktop/DBus",
+    TGVariant reply(g_dbus_connection_call_sync(FBus.Get(), "org.freedesktop.DBus", "/org/freedesktop/DBus",
                                                   "org.freedesktop.DBus", "NameHasOwner", g_variant_new("(s)", name.c_str()),
                                                   G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr));
     gboolean owned = FALSE;
@@ -146,7 +143,7 @@ TEST_F(StatusNotifierTray, TheIconIsRegisteredAndActivateRestoresTheHiddenWindow
   EXPECT_EQ(StringProperty(service, "Category"), "ApplicationStatus");
   // The program's own image at every embedded size, not the theme's icon.
   EXPECT_EQ(StringProperty(service, "IconName"), "");
-  const TVariantRef pixmaps = ItemProperty(service, "IconPixmap");
+  const TGVariant pixmaps = ItemProperty(service, "IconPixmap");
   ASSERT_TRUE(pixmaps);
   std::vector<int> sizes;
   for (size_t i = 0; i < g_variant_n_children(pixmaps.get()); ++i) {
@@ -158,7 +155,7 @@ TEST_F(StatusNotifierTray, TheIconIsRegisteredAndActivateRestoresTheHiddenWindow
     })) << pixmap.Width << " pixels";
   }
   EXPECT_EQ(sizes, TestSupport::ApplicationIconSizes());
-  const TVariantRef toolTip = ItemProperty(service, "ToolTip");
+  const TGVariant toolTip = ItemProperty(service, "ToolTip");
   ASSERT_TRUE(toolTip);
   ASSERT_TRUE(g_variant_is_of_type(toolTip.get(), G_VARIANT_TYPE("(sa(iiay)ss)")));
   const gchar* title = nullptr;
@@ -189,7 +186,7 @@ TEST_F(StatusNotifierTray, TheProgramsImageIsSentAsArgbAndTheItemLeavesWithTheIc
       gdk_pixbuf_new_from_data(rgba, GDK_COLORSPACE_RGB, TRUE, 8, 2, 1, 8, nullptr, nullptr));
   icon->SetIcon(Ui::TIcon{reinterpret_cast<intptr_t>(pixbuf.Get())});
   EXPECT_EQ(StringProperty(service, "IconName"), "");
-  const TVariantRef pixmaps = ItemProperty(service, "IconPixmap");
+  const TGVariant pixmaps = ItemProperty(service, "IconPixmap");
   ASSERT_TRUE(pixmaps);
   ASSERT_EQ(g_variant_n_children(pixmaps.get()), 1u);
   const TPixmap pixmap = PixmapAt(pixmaps.get(), 0);
