@@ -73,6 +73,29 @@ void SetWindowDpi(HWND topLevel, UINT dpi);
 // The class name of a plain child window (no painting of its own but its colour).
 extern const wchar_t* const kChildWindowClass;
 
+// A window's background colour, and the brush that paints it (made when first needed).
+class TBackground {
+ public:
+  void SetColor(TColor color) {
+    FColor = color;
+    FBrush.Reset();
+  }
+  HBRUSH Brush() {
+    if (!FBrush) FBrush.Reset(CreateSolidBrush(FColor));
+    return FBrush.Get();
+  }
+  // Fills the window's client area, as WM_ERASEBKGND asks.
+  void Erase(HWND window, HDC dc) {
+    RECT client{};
+    GetClientRect(window, &client);
+    FillRect(dc, &client, Brush());
+  }
+
+ private:
+  TColor FColor = clWhite;
+  TBrushHandle FBrush;
+};
+
 // The parts that every control peer shares: one child window (made by the peer's
 // constructor, or by the derived class with CreateHandle first) with the usual
 // placement in its parent.
@@ -92,8 +115,7 @@ class TWin32ControlPeer : public TInterface, public TWindow {
   void SetAlign(TAlign align) override { SetWindowAlign(Handle(), align); }
   void SetVisible(bool visible) override { ShowWindow(Handle(), visible ? SW_SHOWNA : SW_HIDE); }
   void SetColor(TColor color) override {
-    FColor = color;
-    FBrush.Reset();
+    FBackground.SetColor(color);
     InvalidateRect(Handle(), nullptr, TRUE);
   }
   void SetRightToLeft(bool rightToLeft) override {
@@ -107,27 +129,21 @@ class TWin32ControlPeer : public TInterface, public TWindow {
   void Update() override { UpdateWindow(Handle()); }
 
  protected:
-  // The control's colour as a brush, made when first needed.
-  HBRUSH ColorBrush() {
-    if (!FBrush) FBrush.Reset(CreateSolidBrush(FColor));
-    return FBrush.Get();
-  }
+  // The control's colour as a brush.
+  HBRUSH ColorBrush() { return FBackground.Brush(); }
   LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override {
     if (msg == WM_SIZE) LayoutChildren(Handle());
     if (msg == WM_ERASEBKGND) {
-      RECT client{};
-      GetClientRect(Handle(), &client);
-      FillRect(reinterpret_cast<HDC>(wParam), &client, ColorBrush());
+      FBackground.Erase(Handle(), reinterpret_cast<HDC>(wParam));
       return 1;
     }
     return TWindow::HandleMessage(msg, wParam, lParam);
   }
 
-  TColor FColor = clWhite;
   bool FRightToLeft = false;
 
  private:
-  TBrushHandle FBrush;
+  TBackground FBackground;
 };
 
 }  // namespace Ui::Win32

@@ -58,8 +58,7 @@ class TWin32FormPeer final : public IFormPeer, public TWindow {
     ShowWindow(Handle(), command);
   }
   void SetColor(TColor color) override {
-    FColor = color;
-    FBrush.Reset();
+    FBackground.SetColor(color);
     InvalidateRect(Handle(), nullptr, TRUE);
   }
   void SetRightToLeft(bool rightToLeft) override {
@@ -105,13 +104,10 @@ class TWin32FormPeer final : public IFormPeer, public TWindow {
 
   void DefaultHandler(TMessage& message) override {
     switch (message.Msg) {
-      case WM_ERASEBKGND: {
-        RECT client{};
-        GetClientRect(Handle(), &client);
-        FillRect(reinterpret_cast<HDC>(message.WParam), &client, ColorBrush());
+      case WM_ERASEBKGND:
+        FBackground.Erase(Handle(), reinterpret_cast<HDC>(message.WParam));
         message.Result = 1;
         return;
-      }
       case WM_DPICHANGED: {
         // The window follows its monitor's scale: it takes the bounds that Windows
         // suggests, and every control draws its text again at the new DPI.
@@ -138,11 +134,6 @@ class TWin32FormPeer final : public IFormPeer, public TWindow {
   }
 
  private:
-  HBRUSH ColorBrush() {
-    if (!FBrush) FBrush.Reset(CreateSolidBrush(FColor));
-    return FBrush.Get();
-  }
-
   // The outer size at the DPI of the window's monitor, and for poScreenCenter the
   // position in the middle of that monitor's work area (its top-left corner kept on
   // the work area when the window is larger).
@@ -174,8 +165,7 @@ class TWin32FormPeer final : public IFormPeer, public TWindow {
   int FWidth = 0;
   int FHeight = 0;
   std::optional<TWindowState> FStateOnShow;
-  TColor FColor = clWhite;
-  TBrushHandle FBrush;
+  TBackground FBackground;
 };
 
 }  // namespace

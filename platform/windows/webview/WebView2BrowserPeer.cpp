@@ -75,8 +75,6 @@ TWVProcessFailedKind KindOf(COREWEBVIEW2_PROCESS_FAILED_KIND kind) {
   }
 }
 
-std::string UriOf(TCoTaskString& text) { return text.Get() ? text.Utf8() : std::string(); }
-
 class TWebView2BrowserPeer final : public IWVBrowserPeer {
  public:
   explicit TWebView2BrowserPeer(TWVBrowser& owner) : FOwner(owner) {}
@@ -139,14 +137,6 @@ class TWebView2BrowserPeer final : public IWVBrowserPeer {
 
   ICoreWebView2Controller* Controller() const { return FController.Get(); }
 
-  // Keeps the controller's bounds at the window parent's client area.
-  void FitBounds() {
-    if (!FController || !IsWindow(FParent)) return;
-    RECT bounds{};
-    GetClientRect(FParent, &bounds);
-    FController->put_Bounds(bounds);
-  }
-
  private:
   using TRemove = HRESULT (STDMETHODCALLTYPE ICoreWebView2::*)(EventRegistrationToken);
   struct TSubscription {
@@ -171,82 +161,76 @@ class TWebView2BrowserPeer final : public IWVBrowserPeer {
     BrowsersByWindow()[FParent] = this;
     AddEvents();
     // A new controller has empty bounds: nothing shows until they are set.
-    FitBounds();
+    FitControllerTo(FController.Get(), FParent);
     FController->put_IsVisible(IsWindowVisible(FParent));
     FRoot = GetAncestor(FParent, GA_ROOT);
     if (FRoot) SetWindowSubclass(FRoot, &TWebView2BrowserPeer::RootWindowProc, reinterpret_cast<UINT_PTR>(this), 0);
     if (FOwner.OnAfterCreated) FOwner.OnAfterCreated(FOwner);
   }
 
-  template <class THandler, class TAdd>
-  void Subscribe(TAdd add, TRemove remove, typename THandler::TFunction function) {
-    auto handler = THandler::Make(std::move(function));
+  // Subscribes one of the peer's event handlers. The runtime's call reaches it only
+  // while the peer lives and with arguments to read.
+  template <class THandler, class TAdd, class TEventArgs>
+  void Subscribe(TAdd add, TRemove remove, void (TWebView2BrowserPeer::*on)(TEventArgs*)) {
+    std::weak_ptr<TWebView2BrowserPeer*> alive = FAlive;
+    auto handler = THandler::Make([alive, on](ICoreWebView2*, TEventArgs* args) {
+      if (const auto self = alive.lock(); self && args) ((*self)->*on)(args);
+      return S_OK;
+    });
     EventRegistrationToken token{};
     if (SUCCEEDED((FCore.Get()->*add)(handler.Get(), &token))) FSubscriptions.push_back({remove, token});
   }
 
   void AddEvents() {
-    std::weak_ptr<TWebView2BrowserPeer*> alive = FAlive;
-    Subscribe<TNavigationStartingHandler>(
-        &ICoreWebView2::add_NavigationStarting, &ICoreWebView2::remove_NavigationStarting,
-        [alive](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
-          const auto self = alive.lock();
-          if (!self || !args) return S_OK;
-          TWVBrowser& owner = (*self)->FOwner;
-          if (!owner.OnNavigationStarting) return S_OK;
-          TCoTaskString uri;
-          args->get_Uri(uri.Put());
-          TWVNavigationStartingArgs navigation{UriOf(uri)};
-          owner.OnNavigationStarting(owner, navigation);
-          if (navigation.Cancel) args->put_Cancel(TRUE);
-          return S_OK;
-        });
-    Subscribe<TWebMessageReceivedHandler>(
-        &ICoreWebView2::add_WebMessageReceived, &ICoreWebView2::remove_WebMessageReceived,
-        [alive](ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) {
-          const auto self = alive.lock();
-          if (!self || !args) return S_OK;
-          TWVBrowser& owner = (*self)->FOwner;
-          TWebMessageArgs message(args);
-          if (owner.OnWebMessageReceived) owner.OnWebMessageReceived(owner, owner, message);
-          return S_OK;
-        });
-    Subscribe<TWebResourceRequestedHandler>(
-        &ICoreWebView2::add_WebResourceRequested, &ICoreWebView2::remove_WebResourceRequested,
-        [alive](ICoreWebView2*, ICoreWebView2WebResourceRequestedEventArgs* args) {
-          const auto self = alive.lock();
-          if (!self || !args) return S_OK;
-          TWVBrowser& owner = (*self)->FOwner;
-          TResourceRequestedArgs request(args);
-          if (owner.OnWebResourceRequested) owner.OnWebResourceRequested(owner, owner, request);
-          return S_OK;
-        });
-    Subscribe<TProcessFailedHandler>(
-        &ICoreWebView2::add_ProcessFailed, &ICoreWebView2::remove_ProcessFailed,
-        [alive](ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs* args) {
-          const auto self = alive.lock();
-          if (!self || !args) return S_OK;
-          TWVBrowser& owner = (*self)->FOwner;
-          COREWEBVIEW2_PROCESS_FAILED_KIND kind = COREWEBVIEW2_PROCESS_FAILED_KIND_UNKNOWN_PROCESS_EXITED;
-          args->get_ProcessFailedKind(&kind);
-          if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED) (*self)->FBrowserExited = true;
-          if (owner.OnProcessFailed) owner.OnProcessFailed(owner, TWVProcessFailedArgs{KindOf(kind)});
-          return S_OK;
-        });
-    Subscribe<TNewWindowRequestedHandler>(
-        &ICoreWebView2::add_NewWindowRequested, &ICoreWebView2::remove_NewWindowRequested,
-        [alive](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) {
-          const auto self = alive.lock();
-          if (!self || !args) return S_OK;
-          TWVBrowser& owner = (*self)->FOwner;
-          if (!owner.OnNewWindowRequested) return S_OK;
-          TCoTaskString uri;
-          args->get_Uri(uri.Put());
-          TWVNewWindowRequestedArgs request{UriOf(uri)};
-          owner.OnNewWindowRequested(owner, request);
-          if (request.Handled) args->put_Handled(TRUE);  // and no window is given
-          return S_OK;
-        });
+    Subscribe<TNavigationStartingHandler>(&ICoreWebView2::add_NavigationStarting,
+                                          &ICoreWebView2::remove_NavigationStarting,
+                                          &TWebView2BrowserPeer::OnNavigationStarting);
+    Subscribe<TWebMessageReceivedHandler>(&ICoreWebView2::add_WebMessageReceived,
+                                          &ICoreWebView2::remove_WebMessageReceived,
+                                          &TWebView2BrowserPeer::OnWebMessageReceived);
+    Subscribe<TWebResourceRequestedHandler>(&ICoreWebView2::add_WebResourceRequested,
+                                            &ICoreWebView2::remove_WebResourceRequested,
+                                            &TWebView2BrowserPeer::OnWebResourceRequested);
+    Subscribe<TProcessFailedHandler>(&ICoreWebView2::add_ProcessFailed, &ICoreWebView2::remove_ProcessFailed,
+                                     &TWebView2BrowserPeer::OnProcessFailed);
+    Subscribe<TNewWindowRequestedHandler>(&ICoreWebView2::add_NewWindowRequested,
+                                          &ICoreWebView2::remove_NewWindowRequested,
+                                          &TWebView2BrowserPeer::OnNewWindowRequested);
+  }
+
+  void OnNavigationStarting(ICoreWebView2NavigationStartingEventArgs* args) {
+    if (!FOwner.OnNavigationStarting) return;
+    TCoTaskString uri;
+    args->get_Uri(uri.Put());
+    TWVNavigationStartingArgs navigation{uri.Utf8()};
+    FOwner.OnNavigationStarting(FOwner, navigation);
+    if (navigation.Cancel) args->put_Cancel(TRUE);
+  }
+
+  void OnWebMessageReceived(ICoreWebView2WebMessageReceivedEventArgs* args) {
+    TWebMessageArgs message(args);
+    if (FOwner.OnWebMessageReceived) FOwner.OnWebMessageReceived(FOwner, FOwner, message);
+  }
+
+  void OnWebResourceRequested(ICoreWebView2WebResourceRequestedEventArgs* args) {
+    TResourceRequestedArgs request(args);
+    if (FOwner.OnWebResourceRequested) FOwner.OnWebResourceRequested(FOwner, FOwner, request);
+  }
+
+  void OnProcessFailed(ICoreWebView2ProcessFailedEventArgs* args) {
+    COREWEBVIEW2_PROCESS_FAILED_KIND kind = COREWEBVIEW2_PROCESS_FAILED_KIND_UNKNOWN_PROCESS_EXITED;
+    args->get_ProcessFailedKind(&kind);
+    if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED) FBrowserExited = true;
+    if (FOwner.OnProcessFailed) FOwner.OnProcessFailed(FOwner, TWVProcessFailedArgs{KindOf(kind)});
+  }
+
+  void OnNewWindowRequested(ICoreWebView2NewWindowRequestedEventArgs* args) {
+    if (!FOwner.OnNewWindowRequested) return;
+    TCoTaskString uri;
+    args->get_Uri(uri.Put());
+    TWVNewWindowRequestedArgs request{uri.Utf8()};
+    FOwner.OnNewWindowRequested(FOwner, request);
+    if (request.Handled) args->put_Handled(TRUE);  // and no window is given
   }
 
   void Close() {

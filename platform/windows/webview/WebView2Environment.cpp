@@ -10,12 +10,6 @@
 
 namespace Platform {
 
-TComApartment::TComApartment() : FResult(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
-
-TComApartment::~TComApartment() {
-  if (Usable()) CoUninitialize();
-}
-
 std::string ResultText(HRESULT result) {
   const std::string code = "0x" + StatusHex(static_cast<uint32_t>(result));
   const std::string message = SystemErrorMessage(static_cast<DWORD>(result));
@@ -64,7 +58,7 @@ class TWebView2LoaderPeer final : public IWVLoaderPeer {
     FState = std::make_shared<TLoaderState>();
 
     FState->Apartment = std::make_shared<TComApartment>();
-    if (!FState->Apartment->Usable())
+    if (FAILED(FState->Apartment->Result()))
       return FState->Fail("The web view needs a single-threaded COM apartment on the user-interface thread.");
     TRuntimeEntry entry;
     std::string error;

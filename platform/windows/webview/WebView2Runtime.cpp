@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/KnownFolders.h"
 #include "platform/windows/SystemMessage.h"
 #include "platform/windows/Utf16.h"
 
@@ -71,20 +72,6 @@ TFunction Export(const TRuntimeEntry& entry, const char* name) {
 
 }  // namespace
 
-std::wstring ExecutableFolder() {
-  std::vector<wchar_t> path(MAX_PATH);
-  for (;;) {
-    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (length == 0) return {};
-    if (length < path.size()) {
-      std::wstring text(path.data(), length);
-      const size_t slash = text.find_last_of(L"\\/");
-      return slash == std::wstring::npos ? std::wstring() : text.substr(0, slash);
-    }
-    path.resize(path.size() * 2);
-  }
-}
-
 std::wstring InstalledRuntimeFolder() {
   std::wstring folder = ReadRuntimeFolder(HKEY_LOCAL_MACHINE);
   if (folder.empty()) folder = ReadRuntimeFolder(HKEY_CURRENT_USER);
@@ -93,7 +80,7 @@ std::wstring InstalledRuntimeFolder() {
 
 bool LocateWebView2Runtime(TRuntimeEntry& entry, std::string& error) {
   entry = {};
-  const std::wstring loaderPath = ExecutableFolder() + L"\\" + kLoaderDllName;
+  const std::wstring loaderPath = Utf8ToWide(GetExecutableFolder()) + L"\\" + kLoaderDllName;
   if (FileExists(loaderPath)) {
     if (!LoadByPath(loaderPath, entry, error)) return false;
     entry.LoaderEntry = Export<TCreateCoreWebView2EnvironmentWithOptions>(entry, kCreateCoreWebView2EnvironmentWithOptionsExport);

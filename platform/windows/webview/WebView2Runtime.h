@@ -43,9 +43,6 @@ struct TRuntimeEntry {
   TCreateWebViewEnvironmentWithOptionsInternal RuntimeEntry = nullptr;  // the installed runtime
 };
 
-// The folder of the running executable, without a trailing backslash.
-std::wstring ExecutableFolder();
-
 // The installed runtime's version folder from the registry (HKLM, then HKCU); empty
 // when neither names one.
 std::wstring InstalledRuntimeFolder();

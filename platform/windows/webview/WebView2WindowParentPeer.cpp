@@ -24,16 +24,17 @@ class TWebView2WindowParentPeer final : public Ui::Win32::TWin32ControlPeer<IWVW
   }
 
  private:
-  void FitController() {
-    ICoreWebView2Controller* controller = ControllerIn(Handle());
-    if (controller == nullptr) return;
-    RECT bounds{};
-    GetClientRect(Handle(), &bounds);
-    controller->put_Bounds(bounds);
-  }
+  void FitController() { FitControllerTo(ControllerIn(Handle()), Handle()); }
 };
 
 }  // namespace
+
+void FitControllerTo(ICoreWebView2Controller* controller, HWND windowParent) {
+  if (controller == nullptr || !IsWindow(windowParent)) return;
+  RECT bounds{};
+  GetClientRect(windowParent, &bounds);
+  controller->put_Bounds(bounds);
+}
 
 std::unique_ptr<IWVWindowParentPeer> MakeWebView2WindowParentPeer() {
   return std::make_unique<TWebView2WindowParentPeer>();

@@ -11,27 +11,16 @@
 #include "platform/webview/WVBackend.h"
 #include "platform/webview/WVBrowser.h"
 #include "platform/webview/WVTypes.h"
+#include "platform/windows/ui/Win32Handles.h"
 #include "platform/windows/webview/WebView2Com.h"
 #include "platform/windows/webview/WebView2Runtime.h"
 
 namespace Platform {
 
 using Microsoft::WRL::ComPtr;
-
-// The user-interface thread's single-threaded COM apartment, for as long as a holder
-// lives. The runtime refuses every other kind of thread.
-class TComApartment {
- public:
-  TComApartment();
-  ~TComApartment();
-  TComApartment(const TComApartment&) = delete;
-  TComApartment& operator=(const TComApartment&) = delete;
-  // False when the thread is in a multi-threaded apartment already.
-  bool Usable() const { return FResult == S_OK || FResult == S_FALSE; }
-
- private:
-  HRESULT FResult;
-};
+// The user-interface thread's single-threaded COM apartment, held by the loader and
+// its environment: the runtime refuses every other kind of thread.
+using Ui::Win32::TComApartment;
 
 class TWebView2Environment;
 
@@ -77,5 +66,7 @@ std::unique_ptr<IWVWindowParentPeer> MakeWebView2WindowParentPeer();
 // The controller that draws in a window parent's window, if a browser was created
 // there: the window parent keeps its bounds and visibility in step.
 ICoreWebView2Controller* ControllerIn(HWND windowParent);
+// Gives the controller the window parent's whole client area.
+void FitControllerTo(ICoreWebView2Controller* controller, HWND windowParent);
 
 }  // namespace Platform
