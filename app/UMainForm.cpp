@@ -66,6 +66,9 @@ void TMainForm::CreateTrayIcon() {
     const Ui::TIcon appIcon = Ui::Application->Icon();
     if (appIcon.Handle != 0 && appIcon.Handle != -1) FTrayIcon->SetIcon(appIcon);
     FTrayIcon->OnDblClick = [this](Ui::TComponent* sender) { OnTrayIconDblClick(sender); };
+    // Quit closes the window as its close button does, with the same orderly end.
+    FTrayIcon->SetMenu({{Tr("tray.show"), [this](Ui::TComponent* sender) { OnTrayIconDblClick(sender); }},
+                        {Tr("tray.quit"), [this](Ui::TComponent*) { Perform(WM_CLOSE); }}});
     Log("托盘图标已创建并显示在任务栏右下角。");
   } catch (const std::exception& error) {
     Log(std::string("托盘图标创建失败（不影响主功能）：") + error.what());

@@ -20,7 +20,7 @@ struct TUiText {
 
 // Every key has a text in every language. Leading blanks and the blank before a
 // French colon belong to the texts.
-constexpr std::array<TUiText, 11> kUiTexts = {{
+constexpr std::array<TUiText, 13> kUiTexts = {{
     {"app.title",
      {
       "Pellokin Anti-Addiction System",  // en
@@ -48,6 +48,34 @@ constexpr std::array<TUiText, 11> kUiTexts = {{
       "Clique duas vezes aqui para restaurar a janela principal",  // pt
       "여기를 더블 클릭하면 메인 창이 복원됩니다",  // ko
       "انقر نقرا مزدوجا هنا لاستعادة النافذة الرئيسية",  // ar
+     }},
+    {"tray.show",
+     {
+      "Show",  // en
+      "显示",  // zh-CN
+      "顯示",  // zh-TW
+      "表示",  // ja
+      "Показать",  // ru
+      "Afficher",  // fr
+      "Anzeigen",  // de
+      "Mostrar",  // es
+      "Exibir",  // pt
+      "표시",  // ko
+      "إظهار",  // ar
+     }},
+    {"tray.quit",
+     {
+      "Quit",  // en
+      "退出",  // zh-CN
+      "結束",  // zh-TW
+      "終了",  // ja
+      "Выход",  // ru
+      "Quitter",  // fr
+      "Beenden",  // de
+      "Salir",  // es
+      "Sair",  // pt
+      "종료",  // ko
+      "إنهاء",  // ar
      }},
     {"loading.webview",
      {

@@ -1,5 +1,7 @@
 #include "platform/ui/TrayIcon.h"
 
+#include <utility>
+
 #include "platform/ui/UiBackend.h"
 
 namespace Ui {
@@ -28,6 +30,20 @@ void TTrayIcon::SetIcon(const TIcon& icon) {
 }
 
 bool TTrayIcon::Embedded() const { return FVisible && FPeer->Embedded(); }
+
+void TTrayIcon::SetMenu(std::vector<TTrayMenuItem> items) {
+  FMenu = std::move(items);
+  std::vector<std::string> captions;
+  for (const auto& item : FMenu) captions.push_back(item.Caption);
+  FPeer->SetMenu(captions);
+}
+
+void TTrayIcon::MenuItemClick(size_t index) {
+  if (index >= FMenu.size()) return;
+  // A copy: the handler may replace the menu.
+  const TNotifyEvent handler = FMenu[index].OnClick;
+  if (handler) handler(this);
+}
 
 void TTrayIcon::DblClick() {
   if (OnDblClick) OnDblClick(this);

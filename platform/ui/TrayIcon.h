@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/ui/Classes.h"
 #include "platform/ui/Forms.h"
@@ -10,6 +11,12 @@
 namespace Ui {
 
 class ITrayIconPeer;
+
+// One line of the icon's menu (right-click): its text and what a click on it does.
+struct TTrayMenuItem {
+  std::string Caption;
+  TNotifyEvent OnClick;
+};
 
 class TTrayIcon : public TComponent {
  public:
@@ -35,10 +42,16 @@ class TTrayIcon : public TComponent {
   // icon that a notification area embedded; without either the icon has nowhere to go.
   bool Embedded() const;
 
+  // The menu that a right-click (or the panel's menu gesture) opens; empty: none.
+  const std::vector<TTrayMenuItem>& Menu() const { return FMenu; }
+  void SetMenu(std::vector<TTrayMenuItem> items);
+
   TNotifyEvent OnDblClick;
   // Called by the backend when the user double-clicks the icon, or activates it where
   // the desktop's panel takes one primary click for that (StatusNotifierItem).
   void DblClick();
+  // Called by the backend when the user picks the menu's line at index.
+  void MenuItemClick(size_t index);
 
  private:
   std::unique_ptr<ITrayIconPeer> FPeer;
@@ -47,6 +60,7 @@ class TTrayIcon : public TComponent {
   std::string FBalloonTitle;
   std::string FBalloonHint;
   TIcon FIcon;
+  std::vector<TTrayMenuItem> FMenu;
 };
 
 }  // namespace Ui

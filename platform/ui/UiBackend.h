@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/ui/Controls.h"
 #include "platform/ui/Forms.h"
@@ -78,6 +79,8 @@ class ITrayIconPeer {
   virtual void SetHint(const std::string& hint) = 0;
   virtual void SetIcon(const TIcon& icon) = 0;
   virtual bool Embedded() = 0;
+  // The lines of the icon's menu, in order; a pick calls TTrayIcon::MenuItemClick.
+  virtual void SetMenu(const std::vector<std::string>& captions) = 0;
 };
 
 class IUiBackend {

@@ -341,6 +341,32 @@ TEST_F(MainFormTest, ClosingTheMainFormEndsTheMessageLoop) {
   EXPECT_EQ(FUi->Tray(), nullptr);
 }
 
+// The icon's menu: Show brings the hidden window back as a click on the icon does, Quit
+// ends the program as the close button does. Its lines are in the window's language.
+TEST_F(MainFormTest, TrayMenuShowsTheWindowAndQuitsAsTheCloseButtonDoes) {
+  FUi->UserLangId = 0x0407;
+  auto* form = Ui::Application->CreateForm<TMainForm>();
+  EXPECT_EQ(FUi->Tray()->Menu, (std::vector<std::string>{"Anzeigen", "Beenden"}));
+  form->Show();
+  form->Perform(WM_SYSCOMMAND, SC_MINIMIZE);
+  ASSERT_FALSE(Window()->Visible);
+
+  FUi->Tray()->Icon->MenuItemClick(0);
+  EXPECT_TRUE(Window()->Visible);
+  EXPECT_EQ(CountTrace(kRestored), 1u);
+  EXPECT_EQ(FUi->ForegroundCount, 1);
+  EXPECT_FALSE(Ui::Application->Terminated());
+
+  FUi->Tray()->Icon->MenuItemClick(5);  // no such line: nothing happens
+  EXPECT_FALSE(Ui::Application->Terminated());
+  FUi->Tray()->Icon->MenuItemClick(1);
+  EXPECT_FALSE(Window()->Visible);
+  EXPECT_TRUE(Ui::Application->Terminated());
+  EXPECT_EQ(FUi->QuitCount, 1);
+  Ui::Application->Run();  // returns at once and frees the forms
+  EXPECT_TRUE(FUi->Live(Kind::Form).empty());
+}
+
 TEST(WebViewCacheFolder, BelowLocalAppDataElseBelowTheProfile) {
   TestSupport::TTempFolder folder;
   Platform::SetKnownFolderOverride(Platform::TKnownFolder::LocalAppData, folder.Path());

@@ -16,12 +16,14 @@ fail() {
 [ -f "$deb" ] || { echo "FAIL: no package at $deb"; exit 1; }
 echo "package: $(basename "$deb"), $(stat -c %s "$deb") bytes"
 
-# Contents: the program, its desktop entry, metainfo, icons and documentation.
+# Contents: the program, its desktop entry and autostart entry, metainfo, icons and
+# documentation.
 dpkg-deb -c "$deb" >"$work/listing" || { echo "FAIL: dpkg-deb cannot list $deb"; exit 1; }
 awk '{print $6}' "$work/listing" | sed 's|^\./|/|' >"$work/contents"
 expected=(
   /usr/bin/pellokin
   "/usr/share/applications/$id.desktop"
+  "/etc/xdg/autostart/$id.desktop"
   "/usr/share/metainfo/$id.metainfo.xml"
   "/usr/share/icons/hicolor/scalable/apps/$id.svg"
   /usr/share/doc/pellokin/copyright
@@ -45,6 +47,14 @@ done
 
 dpkg-deb -x "$deb" "$work/root"
 desktop-file-validate "$work/root/usr/share/applications/$id.desktop" || fail "desktop-file-validate"
+# The start at every graphical login: the program itself, as a conffile (kept as the
+# administrator edits it).
+autostart="$work/root/etc/xdg/autostart/$id.desktop"
+desktop-file-validate "$autostart" || fail "desktop-file-validate (autostart)"
+grep -qx 'Exec=pellokin' "$autostart" || fail "the autostart entry does not start the program"
+grep -q '^Hidden=\|^X-GNOME-Autostart-enabled=false' "$autostart" && fail "the autostart entry is switched off"
+dpkg-deb -e "$deb" "$work/control"
+grep -qx "/etc/xdg/autostart/$id.desktop" "$work/control/conffiles" || fail "the autostart entry is no conffile"
 appstreamcli validate --no-net --explain "$work/root/usr/share/metainfo/$id.metainfo.xml" || fail "appstreamcli validate"
 for size in 16 24 32 48 64 128 256; do
   png="$work/root/usr/share/icons/hicolor/${size}x${size}/apps/$id.png"

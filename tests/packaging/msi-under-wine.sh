@@ -5,7 +5,8 @@
 # entry; the installed program, started by the driver with the stand-in runtime, saves
 # an alarm photo through the bridge beside itself and closes with status 0;
 # uninstalling removes the program and keeps the photo and the web view's cache; the
-# next version installs over this one in place, and the upgraded program runs.
+# next version installs over this one in place, and the upgraded program runs. The
+# program starts at logon (the Run value) unless installed with AUTOSTART=0.
 #   msi-under-wine.sh MSI VERSION NEXT_MSI NEXT_VERSION DRIVER.exe
 set -u
 msi="$1"
@@ -52,6 +53,8 @@ apps_entries() {
 apps_value() {
   wine_run reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | awk -v name="$2" '$1 == name {$1=""; $2=""; sub(/^ +/, ""); print}'
 }
+run_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'
+autostart_value() { apps_value "$run_key" Pellokin; }
 expect_entry() {
   local entries
   entries=$(apps_entries)
@@ -90,6 +93,10 @@ msiexec /i "$(windows_path "$msi")" /qn || fail "msiexec /i failed"
 [ -f "$shortcut" ] || fail "no Start-menu shortcut at $shortcut"
 expect_entry "$version"
 echo "ok: installed into $folder with a Start-menu shortcut and an installed-apps entry"
+# The logon start names the installed program, quoted (its path has blanks on Windows).
+expected_run="\"$(windows_path "$folder/pellokin.exe")\""
+[ "$(autostart_value)" = "$expected_run" ] || fail "Run value '$(autostart_value)', expected $expected_run"
+echo "ok: the program starts at logon: $expected_run"
 
 # 2. The installed program saves an alarm photo beside itself through the bridge, and
 # closes with status 0 on WM_CLOSE.
@@ -109,7 +116,8 @@ msiexec /x "$(windows_path "$msi")" /qn || fail "msiexec /x failed"
 [ -z "$(apps_entries)" ] || fail "the installed-apps entry is still there"
 cmp -s "$photo" "$work/photo.saved" || fail "the alarm photo is gone or changed"
 [ -d "$cache" ] || fail "the web view cache is gone"
-echo "ok: uninstalling removed the program and kept the alarm photo and the web view cache"
+[ -z "$(autostart_value)" ] || fail "the Run value is still there after uninstalling"
+echo "ok: uninstalling removed the program and its logon start, and kept the alarm photo and the web view cache"
 
 # 4. The next version over this one: upgraded in place, one entry; the photo stays and
 # the upgraded program runs.
@@ -121,3 +129,12 @@ expect_entry "$nextVersion"
 cmp -s "$photo" "$work/photo.saved" || fail "the alarm photo is gone or changed after the upgrade"
 run_installed_program upgraded-run || fail "the upgraded program did not save the alarm photo (upgraded-run.log)"
 echo "ok: version $nextVersion installed over $version in place, and it runs"
+
+# 5. Installed with AUTOSTART=0: everything but the logon start.
+msiexec /x "$(windows_path "$nextMsi")" /qn || fail "uninstalling the next version failed"
+[ -z "$(autostart_value)" ] || fail "the Run value is still there after uninstalling the next version"
+msiexec /i "$(windows_path "$msi")" /qn AUTOSTART=0 || fail "msiexec /i AUTOSTART=0 failed"
+[ -f "$folder/pellokin.exe" ] || fail "no program after installing with AUTOSTART=0"
+[ -z "$(autostart_value)" ] || fail "AUTOSTART=0 wrote the Run value '$(autostart_value)'"
+msiexec /x "$(windows_path "$msi")" /qn || fail "uninstalling after AUTOSTART=0 failed"
+echo "ok: AUTOSTART=0 installs without the logon start"

@@ -130,6 +130,7 @@ class TScriptedTrayPeer : public Ui::ITrayIconPeer {
   void SetHint(const std::string& hint) override { FState.Hint = hint; }
   void SetIcon(const Ui::TIcon& icon) override { FState.IconImage = icon; }
   bool Embedded() override { return FBackend.TrayEmbedded; }
+  void SetMenu(const std::vector<std::string>& captions) override { FState.Menu = captions; }
 
  private:
   TScriptedUiBackend& FBackend;

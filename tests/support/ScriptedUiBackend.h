@@ -61,6 +61,8 @@ struct TScriptedTray {
   bool Visible = false;
   std::string Hint;
   Ui::TIcon IconImage;
+  // The menu's lines as the icon gave them.
+  std::vector<std::string> Menu;
 };
 
 class TScriptedUiBackend : public Ui::IUiBackend {

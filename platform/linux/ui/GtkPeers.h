@@ -1,6 +1,7 @@
 #pragma once
 // The GTK peers that the backend hands out (internal to the GTK backend).
 
+#include <functional>
 #include <memory>
 
 #include "platform/ui/UiBackend.h"
@@ -11,11 +12,16 @@ std::unique_ptr<IFormPeer> MakeFormPeer(TForm& form);
 std::unique_ptr<IPanelPeer> MakePanelPeer();
 std::unique_ptr<ILabelPeer> MakeLabelPeer();
 std::unique_ptr<ITimerPeer> MakeTimerPeer(TTimer& timer);
-// A StatusNotifierItem where the session bus has a watcher with a host (a panel that
-// shows such items), else an X11 tray icon.
+// The tray icon that follows the desktop for the whole run: a StatusNotifierItem while
+// the session bus has a watcher with a host (a panel that shows such items), else an
+// X11 tray icon (on X11 displays only; elsewhere no icon).
 std::unique_ptr<ITrayIconPeer> MakeTrayIconPeer(TTrayIcon& icon);
-// nullptr when no watcher with a host is there.
-std::unique_ptr<ITrayIconPeer> MakeStatusNotifierItemPeer(TTrayIcon& icon);
+// A StatusNotifierItem that watches the desktop's watcher and registers while it has a
+// host; onHostChange(there) tells when that comes or goes, first once the watcher has
+// answered (never from within this call). nullptr without a session bus.
+std::unique_ptr<ITrayIconPeer> MakeStatusNotifierItemPeer(TTrayIcon& icon, std::function<void(bool)> onHostChange);
+// The X11 tray icon (GtkStatusIcon); for X11 displays only.
+std::unique_ptr<ITrayIconPeer> MakeXEmbedTrayIconPeer(TTrayIcon& icon);
 
 // Sends a message to the window procedure of every form, as Windows broadcasts to
 // top-level windows.

@@ -7,11 +7,13 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/linux/GRef.h"
+#include "platform/linux/ui/DbusTrayMenu.h"
 #include "platform/linux/ui/GtkApplicationIcon.h"
 #include "platform/linux/ui/GtkPeers.h"
 #include "platform/ui/TrayIcon.h"
@@ -26,6 +28,8 @@ constexpr const char* kItemPath = "/StatusNotifierItem";
 constexpr const char* kItemInterface = "org.kde.StatusNotifierItem";
 constexpr const char* kItemId = "pellokin";
 // A watcher on the same machine answers at once; a generous limit for a loaded one.
+// Every question is asked without waiting: a watcher that never answers delays only
+// the icon, never the window.
 constexpr int kCallTimeoutMs = 5000;
 
 constexpr const char* kItemXml = R"XML(<node>
@@ -114,22 +118,18 @@ bool HostInReply(GVariant* reply) {
   return g_variant_is_of_type(value.get(), G_VARIANT_TYPE_BOOLEAN) && g_variant_get_boolean(value.get());
 }
 
-// Asks the watcher whether a host shows its items; false without a watcher.
-bool WatcherHasHost(GDBusConnection* bus) {
-  const TGVariant reply(g_dbus_connection_call_sync(bus, kWatcherName, kWatcherPath, "org.freedesktop.DBus.Properties",
-                                                    "Get", HostPropertyQuery(), G_VARIANT_TYPE("(v)"),
-                                                    G_DBUS_CALL_FLAGS_NO_AUTO_START, kCallTimeoutMs, nullptr, nullptr));
-  return HostInReply(reply.get());
-}
+constexpr const char* kMenuPath = "/MenuBar";
 
 class TStatusNotifierItemPeer final : public ITrayIconPeer {
  public:
-  TStatusNotifierItemPeer(TTrayIcon& icon, Platform::TGRef<GDBusConnection> bus)
+  TStatusNotifierItemPeer(TTrayIcon& icon, Platform::TGRef<GDBusConnection> bus, std::function<void(bool)> onHostChange)
       : FIcon(icon),
         FBus(std::move(bus)),
         FCancellable(Platform::TGRef<GCancellable>::Take(g_cancellable_new())),
         FBusName("org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-" + std::to_string(++gItemCount)),
-        FPixmaps(PixmapsOf({})) {
+        FPixmaps(PixmapsOf({})),
+        FOnHostChange(std::move(onHostChange)),
+        FMenu(icon, kMenuPath) {
     static const GDBusInterfaceVTable vtable = {&TStatusNotifierItemPeer::OnMethodCall,
                                                 &TStatusNotifierItemPeer::OnGetProperty, nullptr, {}};
     GDBusInterfaceInfo* info = ItemInterfaceInfo();
@@ -140,6 +140,8 @@ class TStatusNotifierItemPeer final : public ITrayIconPeer {
     FWatcherSignals = g_dbus_connection_signal_subscribe(FBus.Get(), kWatcherName, kWatcherInterface, nullptr,
                                                          kWatcherPath, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
                                                          &TStatusNotifierItemPeer::OnWatcherSignal, this, nullptr);
+    // Watched for the whole run: a panel that starts after the program (at login), goes
+    // or comes back is followed.
     FWatcherWatch = g_bus_watch_name_on_connection(FBus.Get(), kWatcherName, G_BUS_NAME_WATCHER_FLAGS_NONE,
                                                    &TStatusNotifierItemPeer::OnWatcherAppeared,
                                                    &TStatusNotifierItemPeer::OnWatcherVanished, this, nullptr);
@@ -149,10 +151,9 @@ class TStatusNotifierItemPeer final : public ITrayIconPeer {
     g_cancellable_cancel(FCancellable.Get());  // late replies find the peer gone
     g_bus_unwatch_name(FWatcherWatch);
     g_dbus_connection_signal_unsubscribe(FBus.Get(), FWatcherSignals);
+    // Giving up the name takes the item off the panel: the watcher follows its owner.
     if (FNameOwner != 0) g_bus_unown_name(FNameOwner);
     g_dbus_connection_unregister_object(FBus.Get(), FObjectId);
-    // Closing the connection drops its names: the watcher takes the item off the panel.
-    g_dbus_connection_close(FBus.Get(), nullptr, nullptr, nullptr);
   }
 
   // Shown: the item's own name on the bus, and registered with the watcher under it.
@@ -180,24 +181,41 @@ class TStatusNotifierItemPeer final : public ITrayIconPeer {
     EmitSignal("NewIcon");
   }
 
-  bool Embedded() override { return FRegistered && FHostPresent; }
+  void SetMenu(const std::vector<std::string>& captions) override { FMenu.SetLines(captions); }
+
+  bool Embedded() override { return FRegistered && HostThere(); }
 
  private:
+  bool HostThere() const { return FWatcherPresent && FHostPresent; }
+
   void EmitSignal(const char* name) {
     g_dbus_connection_emit_signal(FBus.Get(), nullptr, kItemPath, kItemInterface, name, nullptr, nullptr);
   }
 
+  // Tells the owner when a panel to show the item comes or goes (the first time once the
+  // watcher's answer is in), and registers the item with a watcher that has a host.
+  void Update() {
+    const bool there = HostThere();
+    if (there) RegisterWithWatcher();
+    if (FReported && there == FReportedHost) return;
+    FReported = true;
+    FReportedHost = there;
+    if (FOnHostChange) FOnHostChange(there);
+  }
+
   void RegisterWithWatcher() {
-    if (!FNameAcquired) return;
+    if (!FNameAcquired || FRegistered || FRegistering) return;
+    FRegistering = true;
     g_dbus_connection_call(FBus.Get(), kWatcherName, kWatcherPath, kWatcherInterface, "RegisterStatusNotifierItem",
                            g_variant_new("(s)", FBusName.c_str()), nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START,
                            kCallTimeoutMs, FCancellable.Get(), &TStatusNotifierItemPeer::OnRegistered, this);
   }
 
   void QueryHost() {
+    ++FHostQueries;
     g_dbus_connection_call(FBus.Get(), kWatcherName, kWatcherPath, "org.freedesktop.DBus.Properties", "Get",
-                           HostPropertyQuery(), G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, kCallTimeoutMs, FCancellable.Get(),
-                           &TStatusNotifierItemPeer::OnHostAnswer, this);
+                           HostPropertyQuery(), G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, kCallTimeoutMs,
+                           FCancellable.Get(), &TStatusNotifierItemPeer::OnHostAnswer, this);
   }
 
   // The reply of a finished call (nullptr on failure); cancelled: the peer has gone and
@@ -214,54 +232,65 @@ class TStatusNotifierItemPeer final : public ITrayIconPeer {
     const TGVariant reply = Finish(source, result, cancelled);
     if (cancelled) return;
     auto* peer = static_cast<TStatusNotifierItemPeer*>(data);
-    peer->FRegistered = reply != nullptr && peer->FNameAcquired;
+    peer->FRegistering = false;
+    peer->FRegistered = reply != nullptr && peer->FNameAcquired && peer->FWatcherPresent;
+    if (reply == nullptr && peer->FWatcherPresent) {
+      // A watcher that refuses the item shows nothing of it.
+      peer->FHostPresent = false;
+      peer->Update();
+    }
   }
 
   static void OnHostAnswer(GObject* source, GAsyncResult* result, gpointer data) {
     bool cancelled = false;
     const TGVariant reply = Finish(source, result, cancelled);
     if (cancelled) return;
-    static_cast<TStatusNotifierItemPeer*>(data)->FHostPresent = HostInReply(reply.get());
+    auto* peer = static_cast<TStatusNotifierItemPeer*>(data);
+    // Only the latest question counts: an older answer may tell of a watcher since gone.
+    if (--peer->FHostQueries > 0) return;
+    peer->FHostPresent = HostInReply(reply.get());
+    peer->Update();
   }
 
   static void OnNameAcquired(GDBusConnection*, const gchar*, gpointer data) {
     auto* peer = static_cast<TStatusNotifierItemPeer*>(data);
     peer->FNameAcquired = true;
-    peer->RegisterWithWatcher();
+    if (peer->HostThere()) peer->RegisterWithWatcher();
   }
 
-  // A watcher that comes (again, as after a panel restart) learns of the item anew.
+  // A watcher that comes (at the start, later, again after a panel restart) is asked
+  // whether a host shows its items; the item registers once one does.
   static void OnWatcherAppeared(GDBusConnection*, const gchar*, const gchar*, gpointer data) {
     auto* peer = static_cast<TStatusNotifierItemPeer*>(data);
-    if (!peer->FWatcherSeen) {
-      peer->FWatcherSeen = true;  // the first report: registration follows the name
-      return;
-    }
+    peer->FWatcherPresent = true;
+    peer->FRegistered = false;
+    peer->FRegistering = false;
     peer->QueryHost();
-    peer->RegisterWithWatcher();
   }
 
   static void OnWatcherVanished(GDBusConnection*, const gchar*, gpointer data) {
     auto* peer = static_cast<TStatusNotifierItemPeer*>(data);
-    peer->FWatcherSeen = true;
+    peer->FWatcherPresent = false;
     peer->FRegistered = false;
+    peer->FRegistering = false;
     peer->FHostPresent = false;
+    peer->Update();
   }
 
   static void OnWatcherSignal(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* signal,
                               GVariant*, gpointer data) {
     auto* peer = static_cast<TStatusNotifierItemPeer*>(data);
-    if (g_strcmp0(signal, "StatusNotifierHostRegistered") == 0)
-      peer->FHostPresent = true;
-    else if (g_strcmp0(signal, "StatusNotifierHostUnregistered") == 0)
-      peer->QueryHost();  // another host may still be there
+    if (!peer->FWatcherPresent) return;
+    if (g_strcmp0(signal, "StatusNotifierHostRegistered") == 0 ||
+        g_strcmp0(signal, "StatusNotifierHostUnregistered") == 0)
+      peer->QueryHost();  // the watcher's property tells whether any host is left
   }
 
   static void OnMethodCall(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
                            GVariant*, GDBusMethodInvocation* invocation, gpointer data) {
     g_dbus_method_invocation_return_value(invocation, nullptr);
-    // A primary click (Activate) restores the window, as a double-click on an X11
-    // tray icon does.
+    // A primary click (Activate) restores the window, as a click on an X11 tray icon
+    // does. The menu is the panel's to open, from the Menu property.
     if (g_strcmp0(method, "Activate") == 0)
       RunGuarded([](void* icon) { static_cast<TTrayIcon*>(icon)->DblClick(); },
                  &static_cast<TStatusNotifierItemPeer*>(data)->FIcon);
@@ -288,8 +317,9 @@ class TStatusNotifierItemPeer final : public ITrayIconPeer {
     if (name == "ToolTip")
       return g_variant_new("(s@a(iiay)ss)", iconName, g_variant_new_array(G_VARIANT_TYPE("(iiay)"), nullptr, 0),
                            FHint.c_str(), "");
+    // False: a primary click activates (restores) rather than opening the menu.
     if (name == "ItemIsMenu") return g_variant_new_boolean(FALSE);
-    if (name == "Menu") return g_variant_new_object_path("/NO_DBUSMENU");
+    if (name == "Menu") return g_variant_new_object_path(kMenuPath);
     g_set_error(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_PROPERTY, "No property %s", name.c_str());
     return nullptr;
   }
@@ -309,27 +339,27 @@ class TStatusNotifierItemPeer final : public ITrayIconPeer {
   guint FNameOwner = 0;
   bool FNameAcquired = false;
   bool FRegistered = false;
-  bool FHostPresent = true;  // the watcher said so when the item was made
-  bool FWatcherSeen = false;
+  bool FRegistering = false;
+  bool FWatcherPresent = false;
+  bool FHostPresent = false;
+  // Host questions still unanswered.
+  int FHostQueries = 0;
+  // What the owner was told last.
+  bool FReported = false;
+  bool FReportedHost = false;
+  std::function<void(bool)> FOnHostChange;
+  TDbusTrayMenu FMenu;
 };
 
 }  // namespace
 
-std::unique_ptr<ITrayIconPeer> MakeStatusNotifierItemPeer(TTrayIcon& icon) {
-  const std::string address = SessionBusAddress();
-  if (address.empty()) return nullptr;
-  // A connection of the item's own: its names go with it.
-  auto bus = Platform::TGRef<GDBusConnection>::Take(g_dbus_connection_new_for_address_sync(
-      address.c_str(),
-      static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                        G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-      nullptr, nullptr, nullptr));
+std::unique_ptr<ITrayIconPeer> MakeStatusNotifierItemPeer(TTrayIcon& icon, std::function<void(bool)> onHostChange) {
+  if (SessionBusAddress().empty()) return nullptr;
+  // The process's session connection: the menu's server (libdbusmenu) exports on it,
+  // and a panel reaches item and menu under the same name.
+  auto bus = Platform::TGRef<GDBusConnection>::Take(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
   if (!bus) return nullptr;
-  if (!WatcherHasHost(bus.Get())) {
-    g_dbus_connection_close_sync(bus.Get(), nullptr, nullptr);
-    return nullptr;
-  }
-  return std::make_unique<TStatusNotifierItemPeer>(icon, std::move(bus));
+  return std::make_unique<TStatusNotifierItemPeer>(icon, std::move(bus), std::move(onHostChange));
 }
 
 }  // namespace Ui::Gtk

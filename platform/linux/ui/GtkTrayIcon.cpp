@@ -1,12 +1,13 @@
 // The tray icon on X11 notification areas (the system-tray protocol), used where no
 // panel shows StatusNotifierItems. GtkStatusIcon is the one GTK 3 object for it; GTK
-// marks it deprecated, so its warnings are off here.
+// marks it deprecated, so its warnings are off here. It works on X11 displays only.
 #define GDK_DISABLE_DEPRECATION_WARNINGS
 #include <gtk/gtk.h>
 
 #include "platform/linux/GRef.h"
 #include "platform/linux/ui/GtkApplicationIcon.h"
 #include "platform/linux/ui/GtkPeers.h"
+#include "platform/linux/ui/GtkTrayMenu.h"
 #include "platform/ui/TrayIcon.h"
 
 namespace Ui::Gtk {
@@ -15,11 +16,14 @@ namespace {
 class TGtkTrayIconPeer final : public ITrayIconPeer {
  public:
   explicit TGtkTrayIconPeer(TTrayIcon& icon)
-      : FIcon(icon), FStatusIcon(Platform::TGRef<GtkStatusIcon>::Take(gtk_status_icon_new_from_icon_name(kFallbackIconName))) {
+      : FIcon(icon),
+        FStatusIcon(Platform::TGRef<GtkStatusIcon>::Take(gtk_status_icon_new_from_icon_name(kFallbackIconName))),
+        FMenu(icon) {
     if (FStatusIcon.Get() == nullptr) throw EUiError("The tray icon could not be created.");
     gtk_status_icon_set_visible(FStatusIcon.Get(), FALSE);
     g_signal_connect(FStatusIcon.Get(), "button-press-event", G_CALLBACK(OnButtonPress), this);
     g_signal_connect(FStatusIcon.Get(), "size-changed", G_CALLBACK(OnSizeChanged), this);
+    g_signal_connect(FStatusIcon.Get(), "popup-menu", G_CALLBACK(OnPopupMenu), this);
   }
   ~TGtkTrayIconPeer() override {
     g_signal_handlers_disconnect_by_data(FStatusIcon.Get(), this);
@@ -36,6 +40,7 @@ class TGtkTrayIconPeer final : public ITrayIconPeer {
       ShowImageFor(gtk_status_icon_get_size(FStatusIcon.Get()));
   }
   bool Embedded() override { return gtk_status_icon_is_embedded(FStatusIcon.Get()); }
+  void SetMenu(const std::vector<std::string>& captions) override { FMenu.SetLines(captions); }
 
  private:
   // The image drawn at the notification area's size rather than one scaled far down.
@@ -48,23 +53,28 @@ class TGtkTrayIconPeer final : public ITrayIconPeer {
     return TRUE;
   }
 
+  // A single primary click restores, as the panels of StatusNotifierItems do; so does
+  // a double-click (its second press).
   static gboolean OnButtonPress(GtkStatusIcon*, GdkEventButton* event, gpointer data) {
-    if (event->type != GDK_2BUTTON_PRESS || event->button != 1) return FALSE;
+    if (event->button != 1 || (event->type != GDK_BUTTON_PRESS && event->type != GDK_2BUTTON_PRESS)) return FALSE;
     RunGuarded([](void* icon) { static_cast<TTrayIcon*>(icon)->DblClick(); }, &static_cast<TGtkTrayIconPeer*>(data)->FIcon);
     return TRUE;
   }
 
+  // The secondary click (or the menu key) on the icon.
+  static void OnPopupMenu(GtkStatusIcon*, guint, guint, gpointer data) {
+    static_cast<TGtkTrayIconPeer*>(data)->FMenu.Popup();
+  }
+
   TTrayIcon& FIcon;
   Platform::TGRef<GtkStatusIcon> FStatusIcon;
+  TGtkTrayMenu FMenu;
   // The sizes of the icon it shows; empty for the theme's icon.
   TIconImages FImages;
 };
 
 }  // namespace
 
-std::unique_ptr<ITrayIconPeer> MakeTrayIconPeer(TTrayIcon& icon) {
-  if (auto item = MakeStatusNotifierItemPeer(icon)) return item;
-  return std::make_unique<TGtkTrayIconPeer>(icon);
-}
+std::unique_ptr<ITrayIconPeer> MakeXEmbedTrayIconPeer(TTrayIcon& icon) { return std::make_unique<TGtkTrayIconPeer>(icon); }
 
 }  // namespace Ui::Gtk

@@ -5,7 +5,10 @@
 // After windows.h, which it needs.
 #include <shellapi.h>
 
+#include <memory>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 #include "platform/ui/TrayIcon.h"
 #include "platform/windows/Utf16.h"
@@ -67,11 +70,14 @@ class TWin32TrayIconPeer final : public ITrayIconPeer, public TWindow {
     Modify();
   }
   bool Embedded() override { return FAdded; }
+  void SetMenu(const std::vector<std::string>& captions) override { FMenu = captions; }
 
  protected:
   LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override {
     if (msg == kTrayCallbackMessage) {
       if (LOWORD(lParam) == WM_LBUTTONDBLCLK) RunGuarded([&] { FIcon.DblClick(); });
+      // The right button's release, or the menu key (WM_CONTEXTMENU) on newer shells.
+      if (LOWORD(lParam) == WM_RBUTTONUP || LOWORD(lParam) == WM_CONTEXTMENU) ShowMenu();
       return 0;
     }
     if (msg == TaskbarCreatedMessage()) {
@@ -98,8 +104,28 @@ class TWin32TrayIconPeer final : public ITrayIconPeer, public TWindow {
     if (FAdded) Shell_NotifyIconW(NIM_MODIFY, &FData);
   }
 
+  // The menu at the pointer. The window must be in the foreground first, or the menu
+  // does not close when the user clicks elsewhere; the posted WM_NULL afterwards lets
+  // the next opening work (the documented sequence for notification icons).
+  void ShowMenu() {
+    if (FMenu.empty()) return;
+    const std::unique_ptr<std::remove_pointer_t<HMENU>, decltype(&DestroyMenu)> menu(CreatePopupMenu(), &DestroyMenu);
+    if (!menu) return;
+    for (size_t i = 0; i < FMenu.size(); ++i)
+      AppendMenuW(menu.get(), MF_STRING, i + 1, Platform::Utf8ToWide(FMenu[i]).c_str());
+    POINT at{};
+    GetCursorPos(&at);
+    ::SetForegroundWindow(Handle());
+    const UINT flags = TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON |
+                       (GetSystemMetrics(SM_MENUDROPALIGNMENT) != 0 ? TPM_RIGHTALIGN : TPM_LEFTALIGN);
+    const BOOL picked = TrackPopupMenu(menu.get(), flags, at.x, at.y, 0, Handle(), nullptr);
+    PostMessageW(Handle(), WM_NULL, 0, 0);
+    if (picked > 0) RunGuarded([&] { FIcon.MenuItemClick(static_cast<size_t>(picked) - 1); });
+  }
+
   TTrayIcon& FIcon;
   NOTIFYICONDATAW FData{};
+  std::vector<std::string> FMenu;
   bool FVisible = false;
   bool FAdded = false;
 };

@@ -5,6 +5,7 @@
 #include <gtk/gtk.h>
 #include <gtk/gtkx.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -72,6 +73,55 @@ bool XEmbedIconShown() {
   return shown;
 }
 
+// The X11 tray icon's window, once a notification area took it in.
+GtkWidget* XEmbedIcon() {
+  GtkWidget* icon = nullptr;
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* item = windows; item != nullptr; item = item->next)
+    if (GTK_IS_PLUG(item->data) && gtk_plug_get_embedded(GTK_PLUG(item->data))) icon = GTK_WIDGET(item->data);
+  g_list_free(windows);
+  return icon;
+}
+
+// A menu on the screen, as the popup window that holds it.
+GtkMenu* OpenMenu() {
+  GtkMenu* menu = nullptr;
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* item = windows; item != nullptr; item = item->next) {
+    GtkWidget* child = GTK_IS_WINDOW(item->data) ? gtk_bin_get_child(GTK_BIN(item->data)) : nullptr;
+    if (child != nullptr && GTK_IS_MENU(child) && gtk_widget_get_mapped(child)) menu = GTK_MENU(child);
+  }
+  g_list_free(windows);
+  return menu;
+}
+
+std::vector<std::string> MenuLabels(GtkMenu* menu) {
+  std::vector<std::string> labels;
+  GList* items = gtk_container_get_children(GTK_CONTAINER(menu));
+  for (GList* item = items; item != nullptr; item = item->next)
+    labels.emplace_back(gtk_menu_item_get_label(GTK_MENU_ITEM(item->data)));
+  g_list_free(items);
+  return labels;
+}
+
+// A click of a mouse button in the middle of the X11 tray icon, through the X server
+// (xdotool moves the real pointer and presses the button).
+void ClickXEmbedIcon(int button) {
+  GtkWidget* icon = XEmbedIcon();
+  ASSERT_NE(icon, nullptr);
+  GdkWindow* window = gtk_widget_get_window(icon);
+  int x = 0;
+  int y = 0;
+  gdk_window_get_origin(window, &x, &y);
+  x += gdk_window_get_width(window) / 2;
+  y += gdk_window_get_height(window) / 2;
+  const std::string command = "xdotool mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " click " +
+                              std::to_string(button);
+  gint status = -1;
+  ASSERT_TRUE(g_spawn_command_line_sync(command.c_str(), nullptr, nullptr, &status, nullptr)) << command;
+  ASSERT_EQ(status, 0) << command;
+}
+
 class StatusNotifierTray : public ::testing::Test {
  protected:
   StatusNotifierTray()
@@ -81,12 +131,17 @@ class StatusNotifierTray : public ::testing::Test {
   // Calls the item as a panel does. The item answers on this thread's loop, so the
   // call is made without blocking it.
   TGVariant CallItem(const std::string& service, const char* interface, const char* method, GVariant* parameters) {
+    return Call(service, "/StatusNotifierItem", interface, method, parameters);
+  }
+
+  TGVariant Call(const std::string& service, const char* path, const char* interface, const char* method,
+                 GVariant* parameters) {
     struct TCall {
       bool Done = false;
       GVariant* Reply = nullptr;
     } call;
     g_dbus_connection_call(
-        FBus.Get(), service.c_str(), "/StatusNotifierItem", interface, method, parameters, nullptr,
+        FBus.Get(), service.c_str(), path, interface, method, parameters, nullptr,
         G_DBUS_CALL_FLAGS_NONE, 20000, nullptr,
         [](GObject* source, GAsyncResult* result, gpointer data) {
           auto* out = static_cast<TCall*>(data);
@@ -218,6 +273,147 @@ TEST_F(StatusNotifierTray, WithoutAHostTheIconIsAnX11TrayIcon) {
     icon.reset();
     PumpUntil([] { return !XEmbedIconShown(); });
   }
+}
+
+// A program started at login before the panel: it shows the X11 icon first, moves to
+// the panel's item once a watcher with a host comes, and back when the panel stops.
+// Minimising hides the window only while an icon can bring it back.
+TEST_F(StatusNotifierTray, TheIconFollowsAPanelThatComesLateAndGoes) {
+  TestSupport::TDebugCapture capture;
+  TMainForm form(nullptr);
+  Ui::TTrayIcon* tray = TrayOf(form);
+  ASSERT_NE(tray, nullptr);
+  form.Show();
+  ASSERT_TRUE(PumpUntil([&] { return tray->Embedded() && XEmbedIconShown(); }));
+
+  {
+    // A watcher without a host first: nothing to register with yet.
+    TestSupport::TStandInWatcher watcher(gBus->Address(), false);
+    ASSERT_TRUE(watcher.Started());
+    PumpFor(500);
+    EXPECT_TRUE(watcher.Registrations().empty());
+    EXPECT_TRUE(XEmbedIconShown());
+
+    // The panel registers its host: the item registers and the X11 icon goes.
+    watcher.SetHostRegistered(true);
+    ASSERT_TRUE(PumpUntil([&] { return watcher.Registrations().size() == 1 && !XEmbedIconShown(); }));
+    ASSERT_TRUE(PumpUntil([&] { return tray->Embedded(); }));
+    const std::string service = watcher.Registrations()[0];
+
+    form.Perform(WM_SYSCOMMAND, SC_MINIMIZE);
+    EXPECT_FALSE(form.Visible());
+    ASSERT_TRUE(CallItem(service, "org.kde.StatusNotifierItem", "Activate", g_variant_new("(ii)", 0, 0)));
+    ASSERT_TRUE(PumpUntil([&] { return form.Visible() && gtk_widget_get_mapped(GTK_WIDGET(form.Handle())); }));
+  }
+
+  // The panel stopped: back to the X11 notification area, and minimise still hides.
+  ASSERT_TRUE(PumpUntil([&] { return tray->Embedded() && XEmbedIconShown(); }));
+  form.Perform(WM_SYSCOMMAND, SC_MINIMIZE);
+  EXPECT_FALSE(form.Visible());
+  const std::vector<std::string> lines = capture.Lines();
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& line) {
+                            return line.size() > 26 && line.substr(26) == "用户点击最小化：主窗口已隐藏（未销毁），可通过托盘恢复。";
+                          }),
+            2);
+
+  // A panel that starts again (a watcher that is there with its host at once).
+  TestSupport::TStandInWatcher again(gBus->Address(), true);
+  ASSERT_TRUE(again.Started());
+  ASSERT_TRUE(PumpUntil([&] { return again.Registrations().size() == 1 && tray->Embedded() && !XEmbedIconShown(); }));
+}
+
+// The watcher is asked without waiting for its answer: one that can answer only while
+// the user-interface thread is free still gets the item registered.
+TEST_F(StatusNotifierTray, TheWatcherIsAskedWithoutBlockingTheUserInterface) {
+  TestSupport::TStandInWatcher watcher(gBus->Address(), true, TestSupport::TStandInWatcher::TThread::Caller);
+  ASSERT_TRUE(watcher.Started());
+  auto icon = std::make_unique<Ui::TTrayIcon>(nullptr);
+  icon->SetVisible(true);
+  ASSERT_TRUE(PumpUntil([&] { return icon->Embedded(); }));
+  EXPECT_EQ(watcher.Registrations().size(), 1u);
+  EXPECT_FALSE(XEmbedIconShown());
+}
+
+// The item's menu, as a panel reads it over com.canonical.dbusmenu and reports a click.
+TEST_F(StatusNotifierTray, TheItemsMenuIsReadAndClickedOverDbusmenu) {
+  TestSupport::TStandInWatcher watcher(gBus->Address(), true);
+  ASSERT_TRUE(watcher.Started());
+  std::vector<size_t> clicks;
+  auto icon = std::make_unique<Ui::TTrayIcon>(nullptr);
+  icon->SetMenu({{"Show", [&](Ui::TComponent*) { clicks.push_back(0); }},
+                 {"Quit", [&](Ui::TComponent*) { clicks.push_back(1); }}});
+  icon->SetVisible(true);
+  ASSERT_TRUE(PumpUntil([&] { return icon->Embedded(); }));
+  const std::string service = watcher.Registrations().at(0);
+
+  const TGVariant isMenu = ItemProperty(service, "ItemIsMenu");
+  ASSERT_TRUE(isMenu);
+  EXPECT_FALSE(g_variant_get_boolean(isMenu.get())) << "a primary click activates";
+  const TGVariant menuPath = ItemProperty(service, "Menu");
+  ASSERT_TRUE(menuPath);
+  ASSERT_TRUE(g_variant_is_of_type(menuPath.get(), G_VARIANT_TYPE_OBJECT_PATH));
+  const std::string path = g_variant_get_string(menuPath.get(), nullptr);
+  EXPECT_NE(path, "/NO_DBUSMENU");
+
+  // The layout: the root's children with their labels and ids.
+  TGVariant layout;
+  ASSERT_TRUE(PumpUntil([&] {
+    layout = Call(service, path.c_str(), "com.canonical.dbusmenu", "GetLayout",
+                  g_variant_new("(ii@as)", 0, -1, g_variant_new_strv(nullptr, 0)));
+    return layout != nullptr;
+  }));
+  TGVariant root(g_variant_get_child_value(layout.get(), 1));
+  TGVariant children(g_variant_get_child_value(root.get(), 2));
+  std::vector<std::string> labels;
+  std::vector<gint32> ids;
+  for (size_t i = 0; i < g_variant_n_children(children.get()); ++i) {
+    TGVariant boxed(g_variant_get_child_value(children.get(), i));
+    TGVariant child(g_variant_get_variant(boxed.get()));
+    gint32 id = 0;
+    GVariant* properties = nullptr;
+    GVariant* grandChildren = nullptr;
+    g_variant_get(child.get(), "(i@a{sv}@av)", &id, &properties, &grandChildren);
+    const TGVariant props(properties);
+    const TGVariant nested(grandChildren);
+    const gchar* label = nullptr;
+    labels.emplace_back(g_variant_lookup(props.get(), "label", "&s", &label) ? label : "<none>");
+    ids.push_back(id);
+  }
+  ASSERT_EQ(labels, (std::vector<std::string>{"Show", "Quit"}));
+
+  for (const size_t line : {size_t{1}, size_t{0}}) {
+    ASSERT_TRUE(Call(service, path.c_str(), "com.canonical.dbusmenu", "Event",
+                     g_variant_new("(isvu)", ids[line], "clicked", g_variant_new_int32(0), 0u)));
+    ASSERT_TRUE(PumpUntil([&] { return clicks.size() == (line == 1 ? 1u : 2u); }));
+  }
+  EXPECT_EQ(clicks, (std::vector<size_t>{1, 0}));
+}
+
+// On the X11 notification area a single click restores (as on a panel's item), and a
+// right-click opens the menu.
+TEST_F(StatusNotifierTray, AnX11IconRestoresOnOneClickAndOpensItsMenuOnTheRightButton) {
+  TMainForm form(nullptr);
+  Ui::TTrayIcon* tray = TrayOf(form);
+  ASSERT_NE(tray, nullptr);
+  form.Show();
+  ASSERT_TRUE(PumpUntil([&] { return tray->Embedded() && XEmbedIconShown() && gtk_widget_get_mapped(GTK_WIDGET(form.Handle())); }));
+  form.Perform(WM_SYSCOMMAND, SC_MINIMIZE);
+  ASSERT_FALSE(form.Visible());
+  ClickXEmbedIcon(1);
+  ASSERT_TRUE(PumpUntil([&] { return form.Visible(); }));
+
+  form.Perform(WM_SYSCOMMAND, SC_MINIMIZE);
+  ASSERT_FALSE(form.Visible());
+  ClickXEmbedIcon(3);
+  ASSERT_TRUE(PumpUntil([] { return OpenMenu() != nullptr; }));
+  GtkMenu* menu = OpenMenu();
+  EXPECT_EQ(MenuLabels(menu), (std::vector<std::string>{form.Tr("tray.show"), form.Tr("tray.quit")}));
+  EXPECT_FALSE(form.Visible()) << "the right button only opens the menu";
+  GList* items = gtk_container_get_children(GTK_CONTAINER(menu));
+  gtk_menu_shell_activate_item(GTK_MENU_SHELL(menu), GTK_WIDGET(items->data), TRUE);
+  g_list_free(items);
+  ASSERT_TRUE(PumpUntil([&] { return form.Visible() && OpenMenu() == nullptr; }));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -510,6 +511,64 @@ TEST_F(Win32Backend, TrayIconComesBackAfterTaskbarCreatedAndLeavesNoGhost) {
 
   Ui::FreeAndNil(icon);
   EXPECT_FALSE(ShellHasIcon(window));
+}
+
+// What the menu showed while it was open, and whether the icon's window was in front
+// then (the documented sequence for a notification icon's menu).
+struct TMenuSeen {
+  std::vector<std::wstring> Lines;
+  bool IconWindowInFront = false;
+  HWND IconWindow = nullptr;
+};
+TMenuSeen* gMenuSeen = nullptr;
+
+// Runs inside the menu's own loop: reads the open menu, then picks its second line
+// with the keyboard.
+void CALLBACK PickSecondMenuLine(HWND, UINT, UINT_PTR timer, DWORD) {
+  HWND menuWindow = FindWindowW(L"#32768", nullptr);
+  if (menuWindow == nullptr || !IsWindowVisible(menuWindow)) return;  // not open yet
+  KillTimer(nullptr, timer);
+  auto* menu = reinterpret_cast<HMENU>(SendMessageW(menuWindow, MN_GETHMENU, 0, 0));
+  for (int i = 0; menu != nullptr && i < GetMenuItemCount(menu); ++i) {
+    wchar_t text[64] = {};
+    GetMenuStringW(menu, static_cast<UINT>(i), text, 64, MF_BYPOSITION);
+    gMenuSeen->Lines.emplace_back(text);
+  }
+  gMenuSeen->IconWindowInFront = GetForegroundWindow() == gMenuSeen->IconWindow;
+  for (const WPARAM key : {VK_DOWN, VK_DOWN, VK_RETURN}) {
+    PostMessageW(menuWindow, WM_KEYDOWN, key, 1);
+    PostMessageW(menuWindow, WM_KEYUP, key, static_cast<LPARAM>(0xC0000001u));
+  }
+}
+
+TEST_F(Win32Backend, TrayIconMenuOpensOnTheRightButtonAndReportsThePick) {
+  if (!TrayExpected()) GTEST_SKIP() << "no notification area on this desktop";
+  auto icon = std::make_unique<Ui::TTrayIcon>(nullptr);
+  std::vector<size_t> picks;
+  icon->SetMenu({{"Anzeigen", [&](Ui::TComponent*) { picks.push_back(0); }},
+                 {"Выход", [&](Ui::TComponent*) { picks.push_back(1); }}});
+  icon->SetVisible(true);
+  HWND window = TrayWindow();
+  ASSERT_NE(window, nullptr);
+
+  TMenuSeen seen;
+  seen.IconWindow = window;
+  gMenuSeen = &seen;
+  SetTimer(nullptr, 0, 100, &PickSecondMenuLine);
+  // The shell's message for a right-button release on the icon; it returns once the
+  // menu has closed.
+  SendMessageW(window, WM_APP + 0x100, 1, WM_RBUTTONUP);
+  gMenuSeen = nullptr;
+  EXPECT_EQ(seen.Lines, (std::vector<std::wstring>{L"Anzeigen", Platform::Utf8ToWide("Выход")}));
+  EXPECT_TRUE(seen.IconWindowInFront);
+  EXPECT_EQ(picks, (std::vector<size_t>{1}));
+  MSG posted{};
+  EXPECT_TRUE(PeekMessageW(&posted, window, WM_NULL, WM_NULL, PM_REMOVE)) << "the WM_NULL after the menu";
+
+  // A menu closed without a pick reports none; the left button opens no menu.
+  SendMessageW(window, WM_APP + 0x100, 1, WM_LBUTTONUP);
+  EXPECT_FALSE(PeekMessageW(&posted, window, WM_NULL, WM_NULL, PM_REMOVE));
+  EXPECT_EQ(picks.size(), 1u);
 }
 
 }  // namespace
