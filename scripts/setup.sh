@@ -19,6 +19,9 @@ packages=(
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-tools libz-mingw-w64-dev wine64
   # a real window under Xvfb: window manager, notification area, input, screenshots, D-Bus
   xvfb xauth openbox trayer xdotool imagemagick x11-utils dbus dbus-x11
+  # a real panel for the tray tests: Xfce's notification area is a StatusNotifierItem
+  # watcher and host and an X11 tray
+  xfce4-panel
   # locale sources: the window tests under Wine compile their locales with localedef
   locales
   # the application icon, rendered from one source image at build time

@@ -124,6 +124,11 @@ class TGtkFormPeer final : public TGtkControlPeer<IFormPeer> {
 
   void SetCaption(const std::string& caption) override { gtk_window_set_title(Window(), caption.c_str()); }
   void SetSize(int width, int height) override {
+    // Never larger than the work area of its monitor (a 1280 x 820 window on a small
+    // screen would run off it).
+    const GdkRectangle area = WorkAreaOf(FWidgets.Outer());
+    if (area.width > 0) width = std::min(width, area.width);
+    if (area.height > 0) height = std::min(height, area.height);
     gtk_window_set_default_size(Window(), width, height);
     if (gtk_widget_get_realized(FWidgets.Outer())) gtk_window_resize(Window(), width, height);
   }
@@ -205,15 +210,38 @@ class TGtkFormPeer final : public TGtkControlPeer<IFormPeer> {
   }
   // GTK centres the window without the frame that the window manager adds around it;
   // once the frame is known, the whole window is moved to the middle of its monitor.
+  // The work area of the monitor the window is on, or (not yet on the screen) of the
+  // primary one; empty when the display tells none.
+  static GdkRectangle WorkAreaOf(GtkWidget* widget) {
+    GdkDisplay* display = gtk_widget_get_display(widget);
+    GdkWindow* window = gtk_widget_get_window(widget);
+    GdkMonitor* monitor =
+        window != nullptr ? gdk_display_get_monitor_at_window(display, window) : gdk_display_get_primary_monitor(display);
+    if (monitor == nullptr && gdk_display_get_n_monitors(display) > 0) monitor = gdk_display_get_monitor(display, 0);
+    GdkRectangle area{};
+    if (monitor != nullptr) gdk_monitor_get_workarea(monitor, &area);
+    return area;
+  }
+
   static gboolean OnMapped(GtkWidget* widget, GdkEvent*, gpointer data) {
     auto* self = static_cast<TGtkFormPeer*>(data);
-    if (!self->FCentred || self->FFrameCentred) return FALSE;
-    self->FFrameCentred = true;
     GdkWindow* window = gtk_widget_get_window(widget);
     GdkRectangle frame{};
     gdk_window_get_frame_extents(window, &frame);
-    GdkRectangle area{};
-    gdk_monitor_get_workarea(gdk_display_get_monitor_at_window(gdk_window_get_display(window), window), &area);
+    const GdkRectangle area = WorkAreaOf(widget);
+    // With the frame that the window manager adds, the window still fits its work area.
+    const int overWidth = std::max(0, frame.width - area.width);
+    const int overHeight = std::max(0, frame.height - area.height);
+    if (area.width > 0 && area.height > 0 && (overWidth > 0 || overHeight > 0)) {
+      int width = 0;
+      int height = 0;
+      gtk_window_get_size(GTK_WINDOW(widget), &width, &height);
+      gtk_window_resize(GTK_WINDOW(widget), std::max(1, width - overWidth), std::max(1, height - overHeight));
+      frame.width -= overWidth;
+      frame.height -= overHeight;
+    }
+    if (!self->FCentred || self->FFrameCentred) return FALSE;
+    self->FFrameCentred = true;
     const int x = area.x + (area.width - frame.width) / 2;
     const int y = area.y + (area.height - frame.height) / 2;
     if (x != frame.x || y != frame.y) gtk_window_move(GTK_WINDOW(widget), x, y);

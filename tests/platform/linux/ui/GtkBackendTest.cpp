@@ -116,6 +116,27 @@ TEST_F(GtkBackend, FormRaisesDoShowBeforeMapAndShowsCentredWhite) {
   g_object_unref(pixel);
 }
 
+// A window asked for larger than the screen comes out within the work area, frame
+// included, and centred.
+TEST_F(GtkBackend, FormNeverComesOutLargerThanTheWorkArea) {
+  Ui::TForm form(nullptr);
+  form.SetSize(4000, 3000);
+  form.SetPosition(Ui::TPosition::poScreenCenter);
+  form.Show();
+  GtkWidget* widget = GTK_WIDGET(WindowOf(form));
+  ASSERT_TRUE(PumpUntil([&] { return gtk_widget_get_mapped(widget); }));
+  GdkWindow* gdkWindow = gtk_widget_get_window(widget);
+  GdkRectangle area{};
+  gdk_monitor_get_workarea(gdk_display_get_monitor_at_window(gdk_window_get_display(gdkWindow), gdkWindow), &area);
+  GdkRectangle frame{};
+  EXPECT_TRUE(PumpUntil([&] {
+    gdk_window_get_frame_extents(gdkWindow, &frame);
+    return frame.width <= area.width && frame.height <= area.height && frame.x >= area.x && frame.y >= area.y &&
+           frame.x + frame.width <= area.x + area.width && frame.y + frame.height <= area.y + area.height;
+  })) << frame.x << "," << frame.y << " " << frame.width << "x" << frame.height << " in " << area.x << "," << area.y
+      << " " << area.width << "x" << area.height;
+}
+
 TEST_F(GtkBackend, WindowManagerCloseReachesTheFormAsWmClose) {
   struct TCloseProbe : Ui::TForm {
     using Ui::TForm::TForm;
