@@ -22,6 +22,8 @@ packages=(
   # a real panel for the tray tests: Xfce's notification area is a StatusNotifierItem
   # watcher and host and an X11 tray
   xfce4-panel
+  # Wayland for the program's tests: Weston's headless backend
+  weston
   # locale sources: the window tests under Wine compile their locales with localedef
   locales
   # the application icon, rendered from one source image at build time
