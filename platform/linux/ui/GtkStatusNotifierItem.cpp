@@ -206,6 +206,7 @@ class TStatusNotifierItemPeer final : public ITrayIconPeer {
   void RegisterWithWatcher() {
     if (!FNameAcquired || FRegistered || FRegistering) return;
     FRegistering = true;
+    ++FRegisterCalls;
     g_dbus_connection_call(FBus.Get(), kWatcherName, kWatcherPath, kWatcherInterface, "RegisterStatusNotifierItem",
                            g_variant_new("(s)", FBusName.c_str()), nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START,
                            kCallTimeoutMs, FCancellable.Get(), &TStatusNotifierItemPeer::OnRegistered, this);
@@ -232,6 +233,8 @@ class TStatusNotifierItemPeer final : public ITrayIconPeer {
     const TGVariant reply = Finish(source, result, cancelled);
     if (cancelled) return;
     auto* peer = static_cast<TStatusNotifierItemPeer*>(data);
+    // Only the latest call counts: an older one went to a watcher since gone.
+    if (--peer->FRegisterCalls > 0) return;
     peer->FRegistering = false;
     peer->FRegistered = reply != nullptr && peer->FNameAcquired && peer->FWatcherPresent;
     if (reply == nullptr && peer->FWatcherPresent) {
@@ -342,8 +345,9 @@ class TStatusNotifierItemPeer final : public ITrayIconPeer {
   bool FRegistering = false;
   bool FWatcherPresent = false;
   bool FHostPresent = false;
-  // Host questions still unanswered.
+  // Host questions and registrations still unanswered.
   int FHostQueries = 0;
+  int FRegisterCalls = 0;
   // What the owner was told last.
   bool FReported = false;
   bool FReportedHost = false;
