@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <gtk/gtkx.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <memory>
@@ -47,8 +49,14 @@ class TChild {
     std::vector<char*> args;
     for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
-    const auto flags = static_cast<GSpawnFlags>(G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL);
-    if (!g_spawn_async(home.c_str(), args.data(), env, flags, nullptr, nullptr, &FPid, nullptr)) FPid = 0;
+    // What it reports goes to NAME.log in the home.
+    const std::string log = home + "/" + argv[0].substr(argv[0].rfind('/') + 1) + ".log";
+    const int logFd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const auto flags = static_cast<GSpawnFlags>(G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_SEARCH_PATH);
+    if (logFd < 0 || !g_spawn_async_with_fds(home.c_str(), args.data(), env, flags, nullptr, nullptr, &FPid, -1, logFd,
+                                             logFd, nullptr))
+      FPid = 0;
+    if (logFd >= 0) close(logFd);
     g_strfreev(env);
   }
   ~TChild() { Stop(); }
@@ -218,6 +226,14 @@ TEST(XfcePanelTray, TheProgramFindsAPanelThatComesLateUsesItsMenuAndFallsBackWhe
   form.Perform(WM_SYSCOMMAND, SC_MINIMIZE);
   EXPECT_TRUE(form.Visible());
   EXPECT_TRUE(PumpUntil([&] { return form.WindowState() == Ui::TWindowState::wsMinimized; }));
+
+  // The panel found the item's menu where the item said it was.
+  gchar* panelLog = nullptr;
+  ASSERT_TRUE(g_file_get_contents((home.Path() + "/xfce4-panel.log").c_str(), &panelLog, nullptr, nullptr));
+  const std::string reported = panelLog;
+  g_free(panelLog);
+  EXPECT_EQ(reported.find("Getting layout failed"), std::string::npos) << reported;
+  EXPECT_EQ(reported.find("dbusmenu"), std::string::npos) << reported;
 }
 
 }  // namespace
