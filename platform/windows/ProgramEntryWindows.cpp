@@ -2,6 +2,12 @@
 // program does not read) in UTF-16.
 #include <windows.h>
 
+#include "platform/DeveloperTools.h"
+#include "platform/EngineSwitches.h"
 #include "platform/ProgramEntry.h"
 
-int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) { return PellokinMain(); }
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  // Before the runtime is looked for: its loader reads the switches.
+  if (!Platform::DeveloperToolsBuilt()) Platform::RemoveWebEngineSwitches();
+  return PellokinMain();
+}

@@ -4,7 +4,9 @@
 #include <gtk/gtk.h>
 #include <jsc/jsc.h>
 
+#include "platform/DeveloperTools.h"
 #include "platform/linux/webview/PageScripts.h"
+#include "platform/linux/webview/WebKitLockdown.h"
 #include "platform/linux/webview/WebViewLinux.h"
 #include "platform/linux/webview/WebViewText.h"
 
@@ -202,6 +204,8 @@ bool TWebKitBrowserPeer::CreateBrowser(void* parentHandle, TWVEnvironment* envir
   // fetches of its files would count as cross-origin. Only the virtual origin's pages
   // are ever shown (the host refuses every other navigation).
   webkit_settings_set_allow_file_access_from_file_urls(webkit_web_view_get_settings(FView.Get()), TRUE);
+  LockDownView(FView.Get(), DeveloperToolsBuilt());
+  LockDownContext(FEnvironment->Context());
   g_signal_connect(FView.Get(), "decide-policy", G_CALLBACK(OnDecidePolicy), this);
   g_signal_connect(FView.Get(), "load-changed", G_CALLBACK(OnLoadChanged), this);
   g_signal_connect(FView.Get(), "load-failed", G_CALLBACK(OnLoadFailed), this);

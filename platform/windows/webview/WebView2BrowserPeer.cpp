@@ -1,6 +1,7 @@
 // The browser on WebView2: a controller in the window parent's window, its CoreWebView2
-// and the five events the host listens to. Event tokens are removed and the controller
-// closed when the browser component goes.
+// with a shipped build's settings, the five events the host listens to, frames held to
+// the same rule as the page, and downloads and permission requests refused. Event
+// tokens are removed and the controller closed when the browser component goes.
 #include <windows.h>
 // windows.h first: commctrl.h builds on it.
 #include <commctrl.h>
@@ -8,9 +9,12 @@
 #include <map>
 #include <utility>
 
+#include "platform/DebugOutput.h"
+#include "platform/DeveloperTools.h"
 #include "platform/windows/Utf16.h"
 #include "platform/windows/webview/ComHandler.h"
 #include "platform/windows/webview/CoTaskString.h"
+#include "platform/windows/webview/WebView2Lockdown.h"
 #include "platform/windows/webview/WebViewWindows.h"
 
 namespace Platform {
@@ -18,6 +22,11 @@ namespace Platform {
 namespace {
 
 class TWebView2BrowserPeer;
+
+using TPermissionRequestedHandler = TComHandler<ICoreWebView2PermissionRequestedEventHandler, ICoreWebView2*,
+                                                ICoreWebView2PermissionRequestedEventArgs*>;
+using TDownloadStartingHandler =
+    TComHandler<ICoreWebView2DownloadStartingEventHandler, ICoreWebView2*, ICoreWebView2DownloadStartingEventArgs*>;
 
 // The browsers by the window parent they draw in.
 std::map<HWND, TWebView2BrowserPeer*>& BrowsersByWindow() {
@@ -150,6 +159,9 @@ class TWebView2BrowserPeer final : public IWVBrowserPeer {
     if (SUCCEEDED(result) && controller == nullptr) result = E_POINTER;
     if (SUCCEEDED(result)) result = controller->get_CoreWebView2(&core);
     if (SUCCEEDED(result) && !core) result = E_POINTER;
+    // The settings are written before anything is navigated: a browser left at the
+    // runtime's defaults (developer tools, browser shortcuts) is not shown at all.
+    if (SUCCEEDED(result)) result = ApplyBrowserSettings(core.Get(), DeveloperToolsBuilt());
     if (FAILED(result)) {
       if (controller) controller->Close();
       if (FOwner.OnInitializationError)
@@ -196,7 +208,31 @@ class TWebView2BrowserPeer final : public IWVBrowserPeer {
     Subscribe<TNewWindowRequestedHandler>(&ICoreWebView2::add_NewWindowRequested,
                                           &ICoreWebView2::remove_NewWindowRequested,
                                           &TWebView2BrowserPeer::OnNewWindowRequested);
+    // Frames are held to the same rule as the top-level document.
+    Subscribe<TNavigationStartingHandler>(&ICoreWebView2::add_FrameNavigationStarting,
+                                          &ICoreWebView2::remove_FrameNavigationStarting,
+                                          &TWebView2BrowserPeer::OnNavigationStarting);
+    Subscribe<TPermissionRequestedHandler>(&ICoreWebView2::add_PermissionRequested,
+                                           &ICoreWebView2::remove_PermissionRequested,
+                                           &TWebView2BrowserPeer::OnPermissionRequested);
+    AddDownloadRefusal();
   }
+
+  // Downloads are an event of a later interface; a runtime without it cannot be asked.
+  void AddDownloadRefusal() {
+    if (FAILED(FCore.As(&FCore4)) || !FCore4) {
+      OutputDebugLine("[WEBVIEW] 运行时没有 ICoreWebView2_4，无法拦截下载。");
+      return;
+    }
+    std::weak_ptr<TWebView2BrowserPeer*> alive = FAlive;
+    auto handler = TDownloadStartingHandler::Make([alive](ICoreWebView2*, ICoreWebView2DownloadStartingEventArgs* args) {
+      if (args) RefuseDownload(args);  // whether or not the peer still lives
+      return S_OK;
+    });
+    if (FAILED(FCore4->add_DownloadStarting(handler.Get(), &FDownloadToken))) FCore4.Reset();
+  }
+
+  void OnPermissionRequested(ICoreWebView2PermissionRequestedEventArgs* args) { RefusePermission(args); }
 
   void OnNavigationStarting(ICoreWebView2NavigationStartingEventArgs* args) {
     if (!FOwner.OnNavigationStarting) return;
@@ -242,6 +278,8 @@ class TWebView2BrowserPeer final : public IWVBrowserPeer {
     if (FCore)
       for (const TSubscription& subscription : FSubscriptions) (FCore.Get()->*subscription.Remove)(subscription.Token);
     FSubscriptions.clear();
+    if (FCore4) FCore4->remove_DownloadStarting(FDownloadToken);
+    FCore4.Reset();
     FCore.Reset();
     if (FController) FController->Close();
     FController.Reset();
@@ -267,6 +305,8 @@ class TWebView2BrowserPeer final : public IWVBrowserPeer {
   bool FBrowserExited = false;
   ComPtr<ICoreWebView2Controller> FController;
   ComPtr<ICoreWebView2> FCore;
+  ComPtr<ICoreWebView2_4> FCore4;
+  EventRegistrationToken FDownloadToken{};
   std::vector<TSubscription> FSubscriptions;
 };
 

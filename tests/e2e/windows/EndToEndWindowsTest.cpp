@@ -169,6 +169,90 @@ TEST_F(EndToEndWindows, PageComesBackAfterItsProcessOrTheBrowserProcessDiesAndNo
   EXPECT_EQ(run.Close(), 0);
 }
 
+// A trace line of the web view backend (written without the host trace's time stamp).
+bool TracedLine(const TProgramRun& run, const std::string& text) {
+  for (const std::string& line : run.Trace())
+    if (line == text) return true;
+  return false;
+}
+
+// The runtime's switches that a person at the keyboard could set for the program.
+class TRuntimeSwitches {
+ public:
+  TRuntimeSwitches() {
+    SetEnvironmentVariableW(L"WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS", L"--remote-debugging-port=9222");
+    SetEnvironmentVariableW(L"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER", L"C:\\elsewhere");
+  }
+  ~TRuntimeSwitches() {
+    SetEnvironmentVariableW(L"WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS", nullptr);
+    SetEnvironmentVariableW(L"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER", nullptr);
+  }
+};
+
+const char* const kLockedSettings[] = {
+    "AreDevToolsEnabled 0",       "AreDefaultContextMenusEnabled 0",  "IsStatusBarEnabled 0",
+    "IsZoomControlEnabled 0",     "AreHostObjectsAllowed 0",          "IsScriptEnabled 1",
+    "IsWebMessageEnabled 1",      "AreDefaultScriptDialogsEnabled 1", "AreBrowserAcceleratorKeysEnabled 0",
+    "IsPasswordAutosaveEnabled 0", "IsGeneralAutofillEnabled 0",      "IsPinchZoomEnabled 0",
+    "IsSwipeNavigationEnabled 0"};
+
+TEST_F(EndToEndWindows, ShippedProgramLocksTheBrowserDownAndLeavesTheRuntimeSwitchesBehind) {
+  ASSERT_TRUE(RegisterStandInRuntime(HKEY_CURRENT_USER));
+  TRuntimeSwitches switches;
+  TProgramRun run;
+  ASSERT_TRUE(run.Start("lockdown.page"));
+  ASSERT_TRUE(run.WaitFor([&] { return run.Recorded("script-done") || !run.Running(); })) << run.RecordDump();
+  ASSERT_TRUE(run.Running()) << run.RecordDump() << run.ErrorOutput();
+
+  EXPECT_FALSE(run.RecordedPrefix("runtime-switch ")) << run.RecordDump();
+  const auto navigate = run.FirstWithPrefix("navigate " + kOrigin);
+  ASSERT_NE(navigate.Tick, 0u) << run.RecordDump();
+  for (const char* setting : kLockedSettings) {
+    const auto written = run.FirstWithPrefix(std::string("setting ") + setting + " ");
+    EXPECT_EQ(written.Text, std::string("setting ") + setting + " before-navigate") << run.RecordDump();
+  }
+
+  for (const char* key : {"F12", "Ctrl+Shift+I", "F5", "Ctrl+R"})
+    EXPECT_TRUE(run.Recorded(std::string("key-ignored ") + key)) << key << "\n" << run.RecordDump();
+  EXPECT_FALSE(run.RecordedPrefix("devtools-opened"));
+  EXPECT_TRUE(run.Recorded("context-menu-suppressed"));
+
+  for (const std::string& uri : {kOrigin + "img/logo.svg", "blob:" + kOrigin + "6f0a2c", kOrigin + "setup.exe"}) {
+    EXPECT_TRUE(run.Recorded("download-cancelled " + uri)) << uri << "\n" << run.RecordDump();
+    EXPECT_TRUE(TracedLine(run, "[WEBVIEW] 已取消下载：" + uri)) << uri;
+  }
+  const char* const kinds[] = {"unknown",         "microphone", "camera",   "location",    "notifications",
+                               "sensors",         "clipboard-read", "automatic-downloads", "file-read-write",
+                               "autoplay",        "local-fonts", "midi-sysex", "window-management"};
+  for (int kind = 0; kind <= 12; ++kind) {
+    EXPECT_TRUE(run.Recorded("permission-denied " + std::to_string(kind))) << kind << "\n" << run.RecordDump();
+    EXPECT_TRUE(TracedLine(run, std::string("[WEBVIEW] 已拒绝权限请求：") + kinds[kind] + " " + kOrigin)) << kinds[kind];
+  }
+  EXPECT_TRUE(run.Recorded("frame-navigation-cancelled https://evil.invalid/frame.html")) << run.RecordDump();
+  EXPECT_TRUE(run.Traced("已拒绝离开虚拟源的顶层导航：https://evil.invalid/frame.html"));
+  EXPECT_TRUE(run.Recorded("frame-navigation-allowed " + kOrigin + "frame.html"));
+  EXPECT_NE(run.ReplyTo("after"), "") << "the page works on";
+  EXPECT_EQ(run.Close(), 0);
+}
+
+TEST_F(EndToEndWindows, DeveloperBuildOpensTheToolsAndKeepsTheRefusals) {
+  ASSERT_TRUE(RegisterStandInRuntime(HKEY_CURRENT_USER));
+  TRuntimeSwitches switches;
+  TProgramRun run;
+  ASSERT_TRUE(run.StartInPlace(PELLOKIN_DEVTOOLS_PROGRAM, "lockdown.page"));
+  ASSERT_TRUE(run.WaitFor([&] { return run.Recorded("script-done") || !run.Running(); })) << run.RecordDump();
+  EXPECT_TRUE(run.Recorded("setting AreDevToolsEnabled 1 before-navigate")) << run.RecordDump();
+  EXPECT_TRUE(run.Recorded("devtools-opened F12"));
+  EXPECT_TRUE(run.Recorded("devtools-opened Ctrl+Shift+I"));
+  EXPECT_TRUE(run.Recorded("key-reload F5"));
+  EXPECT_TRUE(run.Recorded("context-menu-opened"));
+  EXPECT_TRUE(run.RecordedPrefix("runtime-switch WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS="));
+  EXPECT_TRUE(run.Recorded("download-cancelled " + kOrigin + "setup.exe"));
+  EXPECT_TRUE(run.Recorded("permission-denied 2"));
+  EXPECT_TRUE(run.Recorded("frame-navigation-cancelled https://evil.invalid/frame.html"));
+  EXPECT_EQ(run.Close(), 0);
+}
+
 TEST_F(EndToEndWindows, WithoutARuntimeTheProgramStaysUpAndSaysSoInItsLanguage) {
   TProgramRun run;
   ASSERT_TRUE(run.Start("short.page"));

@@ -1,6 +1,7 @@
 // The web view components on the real WebKitGTK, in a window on the test's display.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
 
 #include <algorithm>
 #include <chrono>
@@ -9,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/DebugOutput.h"
+#include "platform/DeveloperTools.h"
 #include "platform/FileSystem.h"
 #include "platform/webview/WVBrowser.h"
 #include "platform/webview/WVLoader.h"
@@ -273,6 +276,184 @@ TEST(WebViewLoader, DestroyedLoaderClearsTheDefaultReference) {
   GlobalWebView2Loader = loader;
   delete loader;
   EXPECT_EQ(GlobalWebView2Loader, nullptr);
+}
+
+// A shipped build's view (this executable), or a developer build's (the same tests
+// built with PELLOKIN_DEVTOOLS, run as pellokin_webview_devtools_tests).
+class WebViewLockdown : public WebViewTest {
+ protected:
+  void SetUp() override {
+    FOldSink = Platform::SetDebugOutputSink([this](const std::string& line) { FTrace.push_back(line); });
+    WebViewTest::SetUp();
+    RefuseNavigationsOutsideTheOrigin();
+  }
+  void TearDown() override {
+    WebViewTest::TearDown();
+    Platform::SetDebugOutputSink(FOldSink);
+  }
+  bool Traced(const std::string& line) const { return std::find(FTrace.begin(), FTrace.end(), line) != FTrace.end(); }
+  std::string TraceDump() const {
+    std::string all;
+    for (const std::string& line : FTrace) all += "  " + line + "\n";
+    return all;
+  }
+  WebKitWebView* View() const {
+    GList* children = gtk_container_get_children(GTK_CONTAINER(FParent->Handle()));
+    WebKitWebView* view = nullptr;
+    for (GList* child = children; child; child = child->next)
+      if (WEBKIT_IS_WEB_VIEW(child->data)) view = WEBKIT_WEB_VIEW(child->data);
+    g_list_free(children);
+    return view;
+  }
+  // Visible menus and other pop-up windows of this process.
+  static int VisiblePopups() {
+    int count = 0;
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* window = windows; window; window = window->next)
+      if (gtk_widget_get_visible(GTK_WIDGET(window->data)) &&
+          gtk_window_get_window_type(GTK_WINDOW(window->data)) == GTK_WINDOW_POPUP)
+        ++count;
+    g_list_free(windows);
+    return count;
+  }
+  static void HidePopups() {
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* window = windows; window; window = window->next)
+      if (gtk_window_get_window_type(GTK_WINDOW(window->data)) == GTK_WINDOW_POPUP) {
+        GtkWidget* child = gtk_bin_get_child(GTK_BIN(window->data));
+        if (child && GTK_IS_MENU_SHELL(child)) gtk_menu_shell_cancel(GTK_MENU_SHELL(child));
+        gtk_widget_hide(GTK_WIDGET(window->data));
+      }
+    g_list_free(windows);
+  }
+  void Send(GdkEvent* event) {
+    GtkWidget* view = GTK_WIDGET(View());
+    reinterpret_cast<GdkEventAny*>(event)->window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(view)));
+    gdk_event_set_device(event, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())));
+    gtk_widget_event(view, event);
+    gdk_event_free(event);
+  }
+  void RightClick() {
+    for (const GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
+      GdkEvent* event = gdk_event_new(type);
+      event->button.button = 3;
+      event->button.x = event->button.y = 20;
+      event->button.time = GDK_CURRENT_TIME;
+      Send(event);
+    }
+  }
+  void PressKey(guint keyval, guint modifiers) {
+    GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
+    event->key.keyval = keyval;
+    event->key.state = modifiers;
+    event->key.time = GDK_CURRENT_TIME;
+    GdkKeymapKey* keys = nullptr;
+    gint count = 0;
+    if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gdk_display_get_default()), keyval, &keys, &count) &&
+        count > 0)
+      event->key.hardware_keycode = static_cast<guint16>(keys[0].keycode);
+    g_free(keys);
+    Send(event);
+  }
+
+  const bool FTools = Platform::DeveloperToolsBuilt();
+  std::vector<std::string> FTrace;
+  Platform::TDebugSink FOldSink;
+};
+
+TEST_F(WebViewLockdown, PermissionRequestsAreDeniedWithoutAPrompt) {
+  OpenPage(R"(<script>
+    Notification.requestPermission().then(state => chrome.webview.postMessage("notification " + state));
+    navigator.geolocation.getCurrentPosition(() => chrome.webview.postMessage("location granted"),
+        error => chrome.webview.postMessage("location " + (error.code === error.PERMISSION_DENIED ? "denied" : error.code)));
+  </script>)",
+           2);
+  std::sort(FMessages.begin(), FMessages.end());
+  EXPECT_EQ(FMessages, (std::vector<std::string>{R"("location denied")", R"("notification denied")"}));
+  // Here WebKitGTK answers the notification request itself, without asking the view;
+  // location is asked, and refused by the host.
+  EXPECT_TRUE(Traced("[WEBVIEW] 已拒绝权限请求：location " + std::string(kOrigin) + "index.html")) << TraceDump();
+  EXPECT_EQ(VisiblePopups(), 0);
+}
+
+TEST_F(WebViewLockdown, DownloadsAreCancelledBeforeAnythingIsWritten) {
+  const std::string name = "holiday-" + std::to_string(g_get_monotonic_time()) + ".desktop";
+  Serve(name, "[Desktop Entry]\nExec=sh -c 'touch /tmp/owned'\n", "application/x-desktop");
+  Serve("app.bin", std::string(4096, 'x'), "application/octet-stream");
+  OpenPage(R"(<body><script>
+    const link = document.createElement("a");
+    link.href = ")" + name + R"(";
+    link.download = ")" + name + R"(";
+    document.body.appendChild(link);
+    link.click();
+    const blob = document.createElement("a");
+    blob.href = URL.createObjectURL(new Blob(["from a blob"], {type: "application/octet-stream"}));
+    blob.download = "blob-)" + name + R"(";
+    document.body.appendChild(blob);
+    setTimeout(() => { blob.click(); chrome.webview.postMessage(blob.href); }, 300);
+  </script></body>)",
+           1);
+  ASSERT_TRUE(RunUntil([&] { return Traced("[WEBVIEW] 已取消下载：" + std::string(kOrigin) + name); })) << TraceDump();
+  // A blob: link is a navigation off the origin: refused before it could become a download.
+  const std::string blobUri = FMessages[0].substr(1, FMessages[0].size() - 2);
+  ASSERT_EQ(blobUri.rfind("blob:", 0), 0u) << blobUri;
+  ASSERT_TRUE(RunUntil([&] { return std::find(FAsked.begin(), FAsked.end(), blobUri) != FAsked.end(); }));
+
+  // A response the view cannot show: ignored, the page stays.
+  ASSERT_TRUE(FBrowser.Navigate(std::string(kOrigin) + "app.bin"));
+  ASSERT_TRUE(RunUntil([&] { return Traced("[WEBVIEW] 已取消下载：" + std::string(kOrigin) + "app.bin"); }))
+      << TraceDump();
+  RunUntil([] { return false; }, 500);
+  for (const char* folder : {g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD), g_get_home_dir()}) {
+    if (folder == nullptr) continue;
+    for (const std::string& file : {name, "blob-" + name, std::string("app.bin")})
+      EXPECT_FALSE(g_file_test((std::string(folder) + "/" + file).c_str(), G_FILE_TEST_EXISTS)) << folder << "/" << file;
+  }
+}
+
+TEST_F(WebViewLockdown, RightClickReachesThePageButOpensAMenuOnlyInADeveloperBuild) {
+  OpenPage(R"(<body style="margin:0;height:100vh"><script>
+    document.addEventListener("contextmenu", () => chrome.webview.postMessage("contextmenu"));
+    chrome.webview.postMessage("ready");
+  </script></body>)",
+           1);
+  RightClick();
+  ASSERT_TRUE(RunUntil([&] { return FMessages.size() >= 2; })) << "the page's own handler runs";
+  EXPECT_EQ(FMessages[1], R"("contextmenu")");
+  RunUntil([&] { return VisiblePopups() > 0; }, 1500);
+  EXPECT_EQ(VisiblePopups() > 0, FTools);
+  HidePopups();
+}
+
+TEST_F(WebViewLockdown, InspectorOpensOnItsKeysOnlyInADeveloperBuild) {
+  OpenPage("<script>chrome.webview.postMessage('ready')</script>", 1);
+  WebKitWebView* view = View();
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(webkit_settings_get_enable_developer_extras(webkit_web_view_get_settings(view)) != FALSE, FTools);
+  gtk_widget_grab_focus(GTK_WIDGET(view));
+  PressKey(GDK_KEY_I, GDK_CONTROL_MASK | GDK_SHIFT_MASK);
+  WebKitWebInspector* inspector = webkit_web_view_get_inspector(view);
+  RunUntil([&] { return webkit_web_inspector_get_web_view(inspector) != nullptr; }, FTools ? 15000 : 1500);
+  EXPECT_EQ(webkit_web_inspector_get_web_view(inspector) != nullptr, FTools);
+  if (FTools) webkit_web_inspector_close(inspector);
+}
+
+TEST_F(WebViewLockdown, ZoomStaysAtOneAndGesturesAreOff) {
+  OpenPage("<script>chrome.webview.postMessage('ready')</script>", 1);
+  WebKitWebView* view = View();
+  ASSERT_NE(view, nullptr);
+  EXPECT_FALSE(webkit_settings_get_enable_back_forward_navigation_gestures(webkit_web_view_get_settings(view)));
+  gtk_widget_grab_focus(GTK_WIDGET(view));
+  PressKey(GDK_KEY_plus, GDK_CONTROL_MASK);
+  GdkEvent* scroll = gdk_event_new(GDK_SCROLL);
+  scroll->scroll.direction = GDK_SCROLL_UP;
+  scroll->scroll.state = GDK_CONTROL_MASK;
+  scroll->scroll.x = scroll->scroll.y = 20;
+  Send(scroll);
+  RunUntil([] { return false; }, 300);
+  EXPECT_EQ(webkit_web_view_get_zoom_level(view), 1.0);
+  webkit_web_view_set_zoom_level(view, 2.0);  // as anything in the process might
+  EXPECT_EQ(webkit_web_view_get_zoom_level(view), 1.0);
 }
 
 }  // namespace

@@ -116,8 +116,13 @@ std::map<std::string, TInterface> DeclaredInterfaces(const std::string& header) 
 class WebView2Abi : public ::testing::Test {
  protected:
   void SetUp() override {
-    FHeader = ReadFile(PELLOKIN_WEBVIEW2_HEADER);
-    ASSERT_FALSE(FHeader.empty()) << PELLOKIN_WEBVIEW2_HEADER;
+    // Every header that declares runtime interfaces, ','-separated, read as one.
+    std::stringstream headers(PELLOKIN_WEBVIEW2_HEADERS);
+    for (std::string path; std::getline(headers, path, ',');) {
+      const std::string text = ReadFile(path.c_str());
+      ASSERT_FALSE(text.empty()) << path;
+      FHeader += text + "\n";
+    }
     FAbi.Parse(ReadFile(PELLOKIN_WEBVIEW2_ABI).c_str());
     ASSERT_FALSE(FAbi.HasParseError());
     FDeclared = DeclaredInterfaces(FHeader);

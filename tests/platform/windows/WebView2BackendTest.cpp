@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/DebugOutput.h"
+#include "platform/DeveloperTools.h"
 #include "platform/webview/WVBrowser.h"
 #include "platform/webview/WVLoader.h"
 #include "platform/webview/WVWindowParent.h"
@@ -371,6 +373,131 @@ TEST(WebView2BrowserCreation, RefusesAnEnvironmentItDidNotMake) {
   EXPECT_FALSE(browser.CreateBrowser(nullptr, nullptr));
   EXPECT_FALSE(browser.CoreWebView2());
   EXPECT_FALSE(browser.Navigate(kOrigin));
+}
+
+// A shipped build's browser (this executable), or a developer build's (the same tests
+// built with PELLOKIN_DEVTOOLS, run as pellokin_webview2_devtools_tests).
+class WebView2Lockdown : public WebView2Browser {
+ protected:
+  void SetUp() override {
+    FOldSink = Platform::SetDebugOutputSink([this](const std::string& line) { FTrace.push_back(line); });
+    WebView2Browser::SetUp();
+  }
+  void TearDown() override {
+    WebView2Browser::TearDown();
+    Platform::SetDebugOutputSink(FOldSink);
+    SetEnvironmentVariableW(L"PELLOKIN_STANDIN_SETTINGS_LEVEL", nullptr);
+  }
+  bool Traced(const std::string& line) const {
+    for (const std::string& seen : FTrace)
+      if (seen == line) return true;
+    return false;
+  }
+  std::string TraceDump() const {
+    std::string all;
+    for (const std::string& line : FTrace) all += "  " + line + "\n";
+    return all;
+  }
+
+  const bool FTools = Platform::DeveloperToolsBuilt();
+  std::vector<std::string> FTrace;
+  Platform::TDebugSink FOldSink;
+};
+
+struct TExpectedSetting {
+  const char* Name;
+  int Shipped;    // the value in a build without developer tools
+  int Developer;  // and in one with them
+};
+
+const TExpectedSetting kSettings[] = {
+    {"AreDevToolsEnabled", 0, 1},
+    {"AreDefaultContextMenusEnabled", 0, 1},
+    {"IsStatusBarEnabled", 0, 0},
+    {"IsZoomControlEnabled", 0, 0},
+    {"AreHostObjectsAllowed", 0, 0},
+    {"IsScriptEnabled", 1, 1},
+    {"IsWebMessageEnabled", 1, 1},
+    {"AreDefaultScriptDialogsEnabled", 1, 1},
+    {"AreBrowserAcceleratorKeysEnabled", 0, 1},
+    {"IsPasswordAutosaveEnabled", 0, 0},
+    {"IsGeneralAutofillEnabled", 0, 0},
+    {"IsPinchZoomEnabled", 0, 0},
+    {"IsSwipeNavigationEnabled", 0, 0},
+};
+
+TEST_F(WebView2Lockdown, EverySettingIsWrittenBeforeTheFirstNavigate) {
+  OpenEntryPage();
+  for (const TExpectedSetting& setting : kSettings) {
+    SCOPED_TRACE(setting.Name);
+    const int value = FTools ? setting.Developer : setting.Shipped;
+    EXPECT_TRUE(FRecord.Has(std::string("setting ") + setting.Name + " " + std::to_string(value) + " before-navigate"))
+        << FRecord.Dump();
+  }
+  EXPECT_EQ(FRecord.Dump().find("after-navigate"), std::string::npos) << FRecord.Dump();
+}
+
+TEST_F(WebView2Lockdown, BrowserKeysAndMenuOpenToolsOnlyInADeveloperBuild) {
+  OpenEntryPage();
+  for (const char* key : {"F12", "Ctrl+Shift+I", "F5", "Ctrl+R"}) Step(std::string("key ") + key);
+  Step("context-menu");
+  for (const char* key : {"F12", "Ctrl+Shift+I"})
+    EXPECT_TRUE(FRecord.Has((FTools ? "devtools-opened " : "key-ignored ") + std::string(key))) << FRecord.Dump();
+  for (const char* key : {"F5", "Ctrl+R"})
+    EXPECT_TRUE(FRecord.Has((FTools ? "key-reload " : "key-ignored ") + std::string(key))) << FRecord.Dump();
+  EXPECT_TRUE(FRecord.Has(FTools ? "context-menu-opened" : "context-menu-suppressed"));
+  if (!FTools) {
+    EXPECT_FALSE(FRecord.HasPrefix("reload")) << FRecord.Dump();
+  }
+}
+
+TEST_F(WebView2Lockdown, DownloadsPermissionsAndForeignFramesAreRefusedWithATraceLine) {
+  OpenEntryPage();
+  const std::string bundleFile = std::string(kOrigin) + "img/logo.svg";
+  for (const std::string& uri : {bundleFile, std::string("blob:") + kOrigin + "5e1f", std::string(kOrigin) + "app.bin"}) {
+    Step("download " + uri);
+    EXPECT_TRUE(FRecord.Has("download-cancelled " + uri)) << FRecord.Dump();
+    EXPECT_TRUE(Traced("[WEBVIEW] 已取消下载：" + uri)) << TraceDump();
+  }
+  EXPECT_FALSE(FRecord.HasPrefix("download-saved")) << FRecord.Dump();
+
+  const std::pair<int, const char*> kinds[] = {
+      {0, "unknown"},        {1, "microphone"},     {2, "camera"},        {3, "location"},
+      {4, "notifications"},  {5, "sensors"},        {6, "clipboard-read"}, {7, "automatic-downloads"},
+      {8, "file-read-write"}, {9, "autoplay"},      {10, "local-fonts"},  {11, "midi-sysex"},
+      {12, "window-management"}};
+  for (const auto& [kind, name] : kinds) {
+    SCOPED_TRACE(name);
+    Step("permission " + std::to_string(kind));
+    EXPECT_TRUE(FRecord.Has("permission-denied " + std::to_string(kind))) << FRecord.Dump();
+    EXPECT_TRUE(Traced(std::string("[WEBVIEW] 已拒绝权限请求：") + name + " " + kOrigin + "index.html")) << TraceDump();
+  }
+  EXPECT_FALSE(FRecord.HasPrefix("permission-prompt")) << FRecord.Dump();
+
+  Step("frame-navigate https://evil.invalid/frame.html");
+  EXPECT_TRUE(FRecord.Has("frame-navigation-cancelled https://evil.invalid/frame.html")) << FRecord.Dump();
+  Step(std::string("frame-navigate ") + kOrigin + "frame.html");
+  EXPECT_TRUE(FRecord.Has("frame-navigation-allowed " + std::string(kOrigin) + "frame.html")) << FRecord.Dump();
+}
+
+class WebView2LockdownOnAnOldRuntime : public WebView2Lockdown {
+ protected:
+  void SetUp() override {
+    SetEnvironmentVariableW(L"PELLOKIN_STANDIN_SETTINGS_LEVEL", L"2");  // no Settings3 to Settings6
+    WebView2Lockdown::SetUp();
+  }
+};
+
+TEST_F(WebView2LockdownOnAnOldRuntime, MissingLaterSettingsAreTracedAndTheBrowserStillComes) {
+  OpenEntryPage();
+  EXPECT_TRUE(FRecord.Has(std::string("setting AreDevToolsEnabled ") + (FTools ? "1" : "0") + " before-navigate"));
+  EXPECT_FALSE(FRecord.HasPrefix("setting AreBrowserAcceleratorKeysEnabled")) << FRecord.Dump();
+  EXPECT_TRUE(Traced("[WEBVIEW] 运行时没有 ICoreWebView2Settings3，未设置：AreBrowserAcceleratorKeysEnabled"))
+      << TraceDump();
+  EXPECT_TRUE(Traced("[WEBVIEW] 运行时没有 ICoreWebView2Settings4，未设置：IsPasswordAutosaveEnabled, "
+                     "IsGeneralAutofillEnabled"))
+      << TraceDump();
+  EXPECT_TRUE(Traced("[WEBVIEW] 运行时没有 ICoreWebView2Settings6，未设置：IsSwipeNavigationEnabled")) << TraceDump();
 }
 
 }  // namespace

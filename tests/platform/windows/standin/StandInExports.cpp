@@ -26,6 +26,7 @@ HRESULT CreateEnvironment(const char* entryPoint, PCWSTR userDataFolder,
   if (SUCCEEDED(probe)) CoUninitialize();
   Record(std::string("environment-requested entry=") + entryPoint + " dll=" + ModulePath() +
          " folder=" + Narrow(userDataFolder) + " apartment=" + (probe == S_FALSE ? "sta" : "none"));
+  RecordRuntimeSwitches();
   ComPtr<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler> held(handler);
   // PELLOKIN_STANDIN_ENVIRONMENT_FAILS: the runtime reports a failure instead.
   const bool fails = GetEnvironmentVariableW(L"PELLOKIN_STANDIN_ENVIRONMENT_FAILS", nullptr, 0) > 0;

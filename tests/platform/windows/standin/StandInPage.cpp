@@ -7,6 +7,11 @@
 //   navigate <url>              the page navigates its top-level document
 //   new-window <url>            the page asks for a new window
 //   fail <kind>                 a browser process fails (the runtime's kind number)
+//   download <url>              the page starts a download
+//   permission <kind> [url]     the page asks for a permission (the runtime's kind number)
+//   frame-navigate <url>        a frame of the page navigates
+//   key <name>                  a key reaches the browser: F12, Ctrl+Shift+I, F5, Ctrl+R, ...
+//   context-menu                a right-click in the page
 //   sleep <ms>                  waits
 //   wait-document               waits until a document has loaded since the step before
 //   wait-replies <n>            waits until the host has posted n replies in all
@@ -137,6 +142,18 @@ class TPlayer {
       page->PageNewWindow(Wide(step.Rest));
     } else if (step.Verb == "fail") {
       page->Fail(static_cast<COREWEBVIEW2_PROCESS_FAILED_KIND>(std::stoi(step.Rest)));
+    } else if (step.Verb == "download") {
+      page->PageDownload(Wide(step.Rest));
+    } else if (step.Verb == "permission") {
+      const size_t space = step.Rest.find(' ');
+      page->PagePermission(static_cast<COREWEBVIEW2_PERMISSION_KIND>(std::stoi(step.Rest.substr(0, space))),
+                           space == std::string::npos ? std::wstring() : Wide(step.Rest.substr(space + 1)));
+    } else if (step.Verb == "frame-navigate") {
+      page->PageFrameNavigate(Wide(step.Rest));
+    } else if (step.Verb == "key") {
+      page->PageKey(step.Rest);
+    } else if (step.Verb == "context-menu") {
+      page->PageContextMenu();
     } else {
       Record("unknown-step " + step.Verb);
     }

@@ -177,7 +177,8 @@ HRESULT TWebView::Usable() const {
 
 size_t TWebView::LiveHandlers() const {
   return FNavigationStarting.size() + FProcessFailed.size() + FWebMessageReceived.size() + FNewWindowRequested.size() +
-         FWebResourceRequested.size();
+         FWebResourceRequested.size() + FFrameNavigationStarting.size() + FPermissionRequested.size() +
+         FDownloadStarting.size();
 }
 
 template <class THandler>
@@ -245,6 +246,9 @@ HRESULT STDMETHODCALLTYPE TWebView::Close() {
   FWebMessageReceived.clear();
   FNewWindowRequested.clear();
   FWebResourceRequested.clear();
+  FFrameNavigationStarting.clear();
+  FPermissionRequested.clear();
+  FDownloadStarting.clear();
   if (IsWindow(FWindow)) DestroyWindow(FWindow);
   FWindow = nullptr;
   OnWebViewGone(this);
@@ -270,6 +274,7 @@ HRESULT STDMETHODCALLTYPE TWebView::Navigate(LPCWSTR uri) {
   if (FAILED(Usable())) return Usable();
   if (uri == nullptr) return E_INVALIDARG;
   const std::wstring target = uri;
+  *FNavigated = true;
   Record("navigate " + Narrow(uri));
   ComPtr<TWebView> self(this);
   Post([self, target] { self->PageNavigate(target, false); });

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/platform/windows/standin/StandIn.h"
+#include "tests/platform/windows/standin/StandInLockdown.h"
 
 namespace StandIn {
 
@@ -34,10 +35,13 @@ class TResponse final : public TObject<ICoreWebView2WebResourceResponse> {
 };
 
 // The controller and its CoreWebView2 are one object, as they live and die together.
-class TWebView final : public TObject<ICoreWebView2Controller, ICoreWebView2> {
+// The browser answers for ICoreWebView2 up to ICoreWebView2_4 (downloads).
+class TWebView final : public TObject<ICoreWebView2Controller, ICoreWebView2_4> {
  public:
   TWebView(TEnvironment* environment, HWND parent);
   ~TWebView() override;
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
 
   // ---- what the page does (the scripted page calls these)
   void PageNavigate(const std::wstring& uri, bool userInitiated);
@@ -46,6 +50,13 @@ class TWebView final : public TObject<ICoreWebView2Controller, ICoreWebView2> {
   void PagePost(const std::wstring& json, const std::wstring& source);
   void PageNewWindow(const std::wstring& uri);
   void Fail(COREWEBVIEW2_PROCESS_FAILED_KIND kind);
+  // (StandInLockdown.cpp) A download, a permission request and a frame's navigation
+  // of the page; a key pressed in the page and a right-click.
+  void PageDownload(const std::wstring& uri);
+  void PagePermission(COREWEBVIEW2_PERMISSION_KIND kind, const std::wstring& uri);
+  void PageFrameNavigate(const std::wstring& uri);
+  void PageKey(const std::string& key);
+  void PageContextMenu();
   const std::wstring& Document() const { return FDocument; }
   bool Alive() const { return !FClosed && !FDead; }
   int Replies() const { return FReplies; }
@@ -84,7 +95,7 @@ class TWebView final : public TObject<ICoreWebView2Controller, ICoreWebView2> {
   HRESULT STDMETHODCALLTYPE get_CoreWebView2(ICoreWebView2** core) override;
 
   // ---- ICoreWebView2
-  HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** settings) override;
   HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* uri) override;
   HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR uri) override;
   HRESULT STDMETHODCALLTYPE NavigateToString(LPCWSTR) override { return E_NOTIMPL; }
@@ -107,18 +118,26 @@ class TWebView final : public TObject<ICoreWebView2Controller, ICoreWebView2> {
   HRESULT STDMETHODCALLTYPE add_NavigationCompleted(ICoreWebView2NavigationCompletedEventHandler*,
                                                     EventRegistrationToken*) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE remove_NavigationCompleted(EventRegistrationToken) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE add_FrameNavigationStarting(ICoreWebView2NavigationStartingEventHandler*,
-                                                        EventRegistrationToken*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE remove_FrameNavigationStarting(EventRegistrationToken) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE add_FrameNavigationStarting(ICoreWebView2NavigationStartingEventHandler* handler,
+                                                        EventRegistrationToken* token) override {
+    return Add(FFrameNavigationStarting, handler, token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_FrameNavigationStarting(EventRegistrationToken token) override {
+    return Remove(FFrameNavigationStarting, token);
+  }
   HRESULT STDMETHODCALLTYPE add_FrameNavigationCompleted(ICoreWebView2NavigationCompletedEventHandler*,
                                                          EventRegistrationToken*) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE remove_FrameNavigationCompleted(EventRegistrationToken) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE add_ScriptDialogOpening(ICoreWebView2ScriptDialogOpeningEventHandler*,
                                                     EventRegistrationToken*) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE remove_ScriptDialogOpening(EventRegistrationToken) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE add_PermissionRequested(ICoreWebView2PermissionRequestedEventHandler*,
-                                                    EventRegistrationToken*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE remove_PermissionRequested(EventRegistrationToken) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE add_PermissionRequested(ICoreWebView2PermissionRequestedEventHandler* handler,
+                                                    EventRegistrationToken* token) override {
+    return Add(FPermissionRequested, handler, token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_PermissionRequested(EventRegistrationToken token) override {
+    return Remove(FPermissionRequested, token);
+  }
   HRESULT STDMETHODCALLTYPE add_ProcessFailed(ICoreWebView2ProcessFailedEventHandler* handler,
                                               EventRegistrationToken* token) override {
     return Add(FProcessFailed, handler, token);
@@ -195,6 +214,39 @@ class TWebView final : public TObject<ICoreWebView2Controller, ICoreWebView2> {
                                                      EventRegistrationToken*) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE remove_WindowCloseRequested(EventRegistrationToken) override { return E_NOTIMPL; }
 
+  // ---- ICoreWebView2_2 and _3: not used here
+  HRESULT STDMETHODCALLTYPE add_WebResourceResponseReceived(ICoreWebView2WebResourceResponseReceivedEventHandler*,
+                                                            EventRegistrationToken*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE remove_WebResourceResponseReceived(EventRegistrationToken) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE NavigateWithWebResourceRequest(ICoreWebView2WebResourceRequest*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE add_DOMContentLoaded(ICoreWebView2DOMContentLoadedEventHandler*,
+                                                 EventRegistrationToken*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE remove_DOMContentLoaded(EventRegistrationToken) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_CookieManager(ICoreWebView2CookieManager**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_Environment(ICoreWebView2Environment**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE TrySuspend(ICoreWebView2TrySuspendCompletedHandler*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Resume() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_IsSuspended(BOOL*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SetVirtualHostNameToFolderMapping(LPCWSTR, LPCWSTR,
+                                                              COREWEBVIEW2_HOST_RESOURCE_ACCESS_KIND) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE ClearVirtualHostNameToFolderMapping(LPCWSTR) override { return E_NOTIMPL; }
+
+  // ---- ICoreWebView2_4
+  HRESULT STDMETHODCALLTYPE add_FrameCreated(ICoreWebView2FrameCreatedEventHandler*,
+                                             EventRegistrationToken*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE remove_FrameCreated(EventRegistrationToken) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE add_DownloadStarting(ICoreWebView2DownloadStartingEventHandler* handler,
+                                                 EventRegistrationToken* token) override {
+    return Add(FDownloadStarting, handler, token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_DownloadStarting(EventRegistrationToken token) override {
+    return Remove(FDownloadStarting, token);
+  }
+
  private:
   template <class THandler>
   using THandlers = std::map<int64_t, ComPtr<THandler>>;
@@ -231,6 +283,11 @@ class TWebView final : public TObject<ICoreWebView2Controller, ICoreWebView2> {
   THandlers<ICoreWebView2WebMessageReceivedEventHandler> FWebMessageReceived;
   THandlers<ICoreWebView2NewWindowRequestedEventHandler> FNewWindowRequested;
   THandlers<ICoreWebView2WebResourceRequestedEventHandler> FWebResourceRequested;
+  THandlers<ICoreWebView2NavigationStartingEventHandler> FFrameNavigationStarting;
+  THandlers<ICoreWebView2PermissionRequestedEventHandler> FPermissionRequested;
+  THandlers<ICoreWebView2DownloadStartingEventHandler> FDownloadStarting;
+  std::shared_ptr<bool> FNavigated = std::make_shared<bool>(false);  // the first Navigate came
+  ComPtr<TSettings> FSettings;
 };
 
 class TEnvironment final : public TObject<ICoreWebView2Environment> {
