@@ -15,6 +15,8 @@ class TFailureBudget {
   // True while recovery may go on; false once the limit is reached, and from then on.
   bool RecordFailure(uint32_t now);
   bool Exhausted() const { return FExhausted; }
+  // Recovery may go on once more; the failures seen so far keep counting.
+  void Reopen() { FExhausted = false; }
 
  private:
   std::vector<uint32_t> FFailureTicks;

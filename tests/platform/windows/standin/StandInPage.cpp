@@ -7,6 +7,8 @@
 //   navigate <url>              the page navigates its top-level document
 //   new-window <url>            the page asks for a new window
 //   fail <kind>                 a browser process fails (the runtime's kind number)
+//   hang <every-ms> <reports>   the page stops answering: reported soon, then again
+//                               every <every-ms>, <reports> times in all
 //   sleep <ms>                  waits
 //   wait-document               waits until a document has loaded since the step before
 //   wait-replies <n>            waits until the host has posted n replies in all
@@ -15,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/platform/windows/standin/StandInHang.h"
 #include "tests/platform/windows/standin/StandInWebView.h"
 
 namespace StandIn {
@@ -137,6 +140,10 @@ class TPlayer {
       page->PageNewWindow(Wide(step.Rest));
     } else if (step.Verb == "fail") {
       page->Fail(static_cast<COREWEBVIEW2_PROCESS_FAILED_KIND>(std::stoi(step.Rest)));
+    } else if (step.Verb == "hang") {
+      const size_t space = step.Rest.find(' ');
+      StartHang(page.Get(), static_cast<UINT>(std::stoul(step.Rest.substr(0, space))),
+                space == std::string::npos ? 1 : std::stoi(step.Rest.substr(space + 1)));
     } else {
       Record("unknown-step " + step.Verb);
     }
