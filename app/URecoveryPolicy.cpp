@@ -1,5 +1,15 @@
 #include "app/URecoveryPolicy.h"
 
+namespace {
+
+std::optional<uint32_t> gGracePeriodOverride;
+
+}  // namespace
+
+void TRecoveryPolicy::SetGracePeriodOverrideForTests(std::optional<uint32_t> milliseconds) {
+  gGracePeriodOverride = milliseconds;
+}
+
 TRecoveryAction TRecoveryPolicy::OnProcessFailed(TWVProcessFailedKind kind, uint32_t now) {
   switch (kind) {
     case TWVProcessFailedKind::RenderProcessUnresponsive: {
@@ -10,7 +20,7 @@ TRecoveryAction TRecoveryPolicy::OnProcessFailed(TWVProcessFailedKind kind, uint
         FHangStart = now;
       }
       FLastHangReport = now;
-      if (now - FHangStart < kUnresponsiveGraceMs) return TRecoveryAction::None;
+      if (now - FHangStart < gGracePeriodOverride.value_or(kUnresponsiveGraceMs)) return TRecoveryAction::None;
       FHanging = false;  // a page that still hangs after the reload starts a new grace period
       return TRecoveryAction::Reload;
     }

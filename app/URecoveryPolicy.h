@@ -10,6 +10,7 @@
 // the budget's window give up. After giving up, TryAgain allows one more attempt.
 
 #include <cstdint>
+#include <optional>
 
 #include "app/UFailureBudget.h"
 #include "platform/webview/WVTypes.h"
@@ -27,6 +28,9 @@ class TRecoveryPolicy {
   // Reports further apart than this belong to different hangs: the page answered in
   // between (the runtime repeats its report every few seconds while the page hangs).
   static constexpr uint32_t kUnresponsiveReportGapMs = 15000;
+
+  // Tests of a real hang shorten the grace period for the process; nullopt restores it.
+  static void SetGracePeriodOverrideForTests(std::optional<uint32_t> milliseconds);
 
   // The action for a failure of the kind at the tick count `now` (milliseconds,
   // wrapping at 32 bits).

@@ -1,5 +1,6 @@
-// The main window's recovery when the browser's processes fail, on the scripted
-// backends: which reports the host acts on, how, and when it gives up and tries again.
+// Recovery when the browser's processes fail: the policy's table of reports and
+// actions, and the main window carrying the actions out on the scripted backends
+// (overlay, reload, new browser, ending a hung page, giving up and trying again).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -107,17 +108,23 @@ class MainFormRecoveryTest : public ::testing::Test {
   TestSupport::TDebugCapture FCapture;
 };
 
-TEST(RecoveryPolicy, TheShippedGracePeriodIsThirtySeconds) {
-  EXPECT_EQ(TRecoveryPolicy::kUnresponsiveGraceMs, 30000u);
+const char* ActionName(TRecoveryAction action) {
+  switch (action) {
+    case TRecoveryAction::None: return "none";
+    case TRecoveryAction::Reload: return "reload";
+    case TRecoveryAction::Recreate: return "recreate";
+    case TRecoveryAction::GiveUp: return "give up";
+  }
+  return "?";
 }
 
-// Failure kind x repeats x timing -> what the host does about each report.
-TEST_F(MainFormRecoveryTest, EachReportGetsTheActionOfItsKindRepeatsAndTiming) {
+// Failure kind x repeats x timing -> the action for each report, with the shipped
+// grace period of 30 s (the cases at 29 999 and 30 000 ms pin it).
+TEST(RecoveryPolicy, EachReportGetsTheActionOfItsKindRepeatsAndTiming) {
   struct TCase {
     const char* Name;
     std::vector<TReport> Reports;
     std::vector<std::string> Actions;
-    bool CanEndPage = false;  // the platform can end the page's process (WebKitGTK)
   };
   const TCase cases[] = {
       {"one unresponsive report", {{kHang, 1000}}, {"none"}},
@@ -157,6 +164,44 @@ TEST_F(MainFormRecoveryTest, EachReportGetsTheActionOfItsKindRepeatsAndTiming) {
        Join({Every(TWVProcessFailedKind::FrameRenderProcessExited, 0, 2000, 1000),
              Every(TWVProcessFailedKind::Other, 0, 2000, 1000)}),
        Times(6, "none")},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TRecoveryPolicy policy;
+    std::vector<std::string> actions;
+    for (const TReport& report : c.Reports) actions.push_back(ActionName(policy.OnProcessFailed(report.Kind, report.Tick)));
+    EXPECT_EQ(actions, c.Actions);
+  }
+}
+
+TEST(RecoveryPolicy, TryingAgainAfterGivingUpKeepsTheExitsOfTheLastMinute) {
+  TRecoveryPolicy policy;
+  for (uint32_t tick : {1000u, 2000u}) EXPECT_EQ(policy.OnProcessFailed(kPageExit, tick), TRecoveryAction::Reload);
+  EXPECT_EQ(policy.OnProcessFailed(kBrowserExit, 3000), TRecoveryAction::GiveUp);
+  EXPECT_TRUE(policy.GaveUp());
+  EXPECT_EQ(policy.OnProcessFailed(kPageExit, 4000), TRecoveryAction::None);
+  policy.TryAgain();
+  EXPECT_FALSE(policy.GaveUp());
+  EXPECT_EQ(policy.OnProcessFailed(kPageExit, 5000), TRecoveryAction::GiveUp);
+  policy.TryAgain();
+  EXPECT_EQ(policy.OnProcessFailed(kPageExit, 70000), TRecoveryAction::Reload) << "a minute later";
+}
+
+// The same on the main window, for the cases that show how the host carries the
+// actions out: what it does about each report.
+TEST_F(MainFormRecoveryTest, EachReportGetsTheActionOfItsKindRepeatsAndTiming) {
+  struct TCase {
+    const char* Name;
+    std::vector<TReport> Reports;
+    std::vector<std::string> Actions;
+    bool CanEndPage = false;  // the platform can end the page's process (WebKitGTK)
+  };
+  const TCase cases[] = {
+      {"a hang one ms short of 30 s", Join({Every(kHang, 1000, 26000, 5000), {{kHang, 30999}}}), Times(7, "none")},
+      {"a hang 30 s after its first report reloads once, and hangs never give up", Every(kHang, 0, 95000, 5000),
+       Then(Then(Then(Times(6, "none"), {"reload"}), Then(Times(6, "none"), {"reload"})), Times(6, "none"))},
+      {"three exits within a minute give up",
+       {{kPageExit, 1000}, {kBrowserExit, 2000}, {kPageExit, 60999}}, {"reload", "recreate", "give up"}},
       {"a platform that can end the hung page ends it, and its exit reloads",
        Join({Every(kHang, 1000, 31000, 5000), {{kPageExit, 31100}}}), Then(Times(6, "none"), {"end", "reload"}), true},
   };
