@@ -177,12 +177,14 @@ TEST_F(EndToEndWindows, HungPageIsReloadedOnceAfterItsGracePeriod) {
   ASSERT_TRUE(run.Start("hang.page"));
   ASSERT_TRUE(run.WaitFor([&] { return run.Recorded("script-done") || !run.Running(); })) << run.RecordDump();
   EXPECT_NE(run.ReplyTo("after-hang"), "") << run.RecordDump();
-  int reports = 0, documents = 0;
-  for (const auto& line : run.Record()) {
-    reports += line.Text == "process-failed kind=2";
-    documents += line.Text.rfind("document " + kOrigin + " status=200", 0) == 0;
-  }
-  EXPECT_EQ(reports, 8);
+  const auto count = [&](const std::string& prefix) {
+    int lines = 0;
+    for (const auto& line : run.Record()) lines += line.Text.rfind(prefix, 0) == 0;
+    return lines;
+  };
+  // The last report comes after the reload; it starts a grace period of its own.
+  ASSERT_TRUE(run.WaitFor([&] { return count("process-failed kind=2") == 8; }, 30000)) << run.RecordDump();
+  const int documents = count("document " + kOrigin + " status=200");
   EXPECT_EQ(documents, 2) << "one reload";
   EXPECT_TRUE(run.Traced("WebView 恢复：页面持续无响应已达 30 秒，显示加载遮罩并重新加载入口页。"));
   EXPECT_TRUE(run.Traced("加载遮罩已显示，原因=OnBrowserProcessFailed: 页面持续无响应"));
