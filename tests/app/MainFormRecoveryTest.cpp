@@ -45,7 +45,9 @@ std::vector<TReport> Join(std::initializer_list<std::vector<TReport>> parts) {
   for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
   return all;
 }
-std::vector<std::string> Times(size_t count, const std::string& action) { return std::vector<std::string>(count, action); }
+std::vector<std::string> Times(size_t count, const std::string& action) {
+  return std::vector<std::string>(count, action);
+}
 std::vector<std::string> Then(std::vector<std::string> first, const std::vector<std::string>& second) {
   first.insert(first.end(), second.begin(), second.end());
   return first;
@@ -59,7 +61,8 @@ class MainFormRecoveryTest : public ::testing::Test {
   }
 
   size_t CountTraced(const std::string& message) const {
-    return static_cast<size_t>(std::count_if(FCapture.Lines().begin(), FCapture.Lines().end(), [&](const std::string& line) {
+    const auto& lines = FCapture.Lines();
+    return static_cast<size_t>(std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
       return line.size() > 26 && line.substr(26) == message;
     }));
   }
@@ -151,7 +154,8 @@ TEST(RecoveryPolicy, EachReportGetsTheActionOfItsKindRepeatsAndTiming) {
       {"exits spread over more than a minute", {{kPageExit, 0}, {kPageExit, 30000}, {kPageExit, 60000}},
        {"reload", "reload", "reload"}},
       {"hangs between exits do not count",
-       Join({{{kPageExit, 1000}}, Every(kHang, 2000, 12000, 5000), {{kPageExit, 13000}}, Every(kHang, 14000, 24000, 5000)}),
+       Join({{{kPageExit, 1000}}, Every(kHang, 2000, 12000, 5000), {{kPageExit, 13000}},
+             Every(kHang, 14000, 24000, 5000)}),
        Then(Then(Then({"reload"}, Times(3, "none")), {"reload"}), Times(3, "none"))},
       {"an exit ends the hang",
        Join({Every(kHang, 0, 25000, 5000), {{kPageExit, 28000}}, {{kHang, 31000}, {kHang, 36000}}}),
@@ -169,7 +173,8 @@ TEST(RecoveryPolicy, EachReportGetsTheActionOfItsKindRepeatsAndTiming) {
     SCOPED_TRACE(c.Name);
     TRecoveryPolicy policy;
     std::vector<std::string> actions;
-    for (const TReport& report : c.Reports) actions.push_back(ActionName(policy.OnProcessFailed(report.Kind, report.Tick)));
+    for (const TReport& report : c.Reports)
+      actions.push_back(ActionName(policy.OnProcessFailed(report.Kind, report.Tick)));
     EXPECT_EQ(actions, c.Actions);
   }
 }

@@ -135,7 +135,8 @@ TEST_F(WebView2Loader, MissingRuntimeIsAnInitializationErrorThatSaysWhatWasLooke
   // A runtime folder whose DLL lacks the runtime's export (the loader DLL in its place).
   const std::string wrong = FData.Join("WrongRuntime\\120.0.2210.91");
   const std::string wrongDll = wrong + "\\EBWebView\\x64\\EmbeddedBrowserWebView.dll";
-  for (const std::string& folder : {FData.Join("WrongRuntime"), wrong, wrong + "\\EBWebView", wrong + "\\EBWebView\\x64"})
+  for (const std::string& folder :
+       {FData.Join("WrongRuntime"), wrong, wrong + "\\EBWebView", wrong + "\\EBWebView\\x64"})
     CreateDirectoryW(Platform::Utf8ToWide(folder).c_str(), nullptr);
   ASSERT_TRUE(CopyFileW(Platform::Utf8ToWide(PELLOKIN_STANDIN_LOADER_DLL).c_str(), Platform::Utf8ToWide(wrongDll).c_str(),
                         FALSE));

@@ -81,20 +81,22 @@ class WebView2RuntimeSearch : public ::testing::Test {
   void Install(const TCandidate& candidate) {
     const std::string folder = Folder(candidate);
     std::string path = FData.Path();
-    for (const std::string& part : {std::string(candidate.Name), std::string(candidate.Version), std::string("EBWebView"),
-                                    std::string("x64")}) {
+    for (const std::string& part :
+         {std::string(candidate.Name), std::string(candidate.Version), std::string("EBWebView"), std::string("x64")}) {
       path += "\\" + part;
       CreateDirectoryW(Platform::Utf8ToWide(path).c_str(), nullptr);
     }
     if (candidate.DllPresent) {
-      ASSERT_TRUE(CopyFileW(Platform::Utf8ToWide(FStandInDll).c_str(), Platform::Utf8ToWide(Dll(candidate)).c_str(), FALSE));
+      ASSERT_TRUE(
+          CopyFileW(Platform::Utf8ToWide(FStandInDll).c_str(), Platform::Utf8ToWide(Dll(candidate)).c_str(), FALSE));
     }
     HKEY key = nullptr;
     ASSERT_EQ(RegCreateKeyExW(RootKey(candidate.Root), Platform::kRuntimeChannels[candidate.Channel].ClientStateKey, 0,
                               nullptr, 0, KEY_SET_VALUE | KEY_WOW64_32KEY, nullptr, &key, nullptr),
               ERROR_SUCCESS);
     const std::wstring value = Platform::Utf8ToWide(folder);
-    ASSERT_EQ(RegSetValueExW(key, Platform::kRuntimeFolderValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+    ASSERT_EQ(RegSetValueExW(key, Platform::kRuntimeFolderValue, 0, REG_SZ,
+                             reinterpret_cast<const BYTE*>(value.c_str()),
                              static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))),
               ERROR_SUCCESS);
     RegCloseKey(key);
@@ -138,22 +140,27 @@ TEST_F(WebView2RuntimeSearch, TakesTheFirstUsableCandidatePerChannelPerUserFirst
       {"stable per user", {{TRoot::HKCU, Stable, "a"}}, "a", 0},
       {"stable per machine", {{TRoot::HKLM, Stable, "a"}}, "a", 0},
       {"per user before per machine", {{TRoot::HKLM, Stable, "machine"}, {TRoot::HKCU, Stable, "user"}}, "user", 0},
-      {"stable per machine before beta per user", {{TRoot::HKCU, Beta, "beta"}, {TRoot::HKLM, Stable, "stable"}}, "stable", 0},
+      {"stable per machine before beta per user",
+       {{TRoot::HKCU, Beta, "beta"}, {TRoot::HKLM, Stable, "stable"}}, "stable", 0},
       {"beta without stable", {{TRoot::HKLM, Beta, "beta"}}, "beta", 0},
       {"dev without stable and beta", {{TRoot::HKCU, Dev, "dev"}}, "dev", 0},
       {"canary last", {{TRoot::HKLM, Canary, "canary"}}, "canary", 0},
-      {"channel order", {{TRoot::HKCU, Canary, "canary"}, {TRoot::HKLM, Dev, "dev"}, {TRoot::HKLM, Beta, "beta"}}, "beta", 0},
+      {"channel order",
+       {{TRoot::HKCU, Canary, "canary"}, {TRoot::HKLM, Dev, "dev"}, {TRoot::HKLM, Beta, "beta"}}, "beta", 0},
       {"per user DLL missing: per machine",
        {{TRoot::HKCU, Stable, "user", "120.0.2210.91", false}, {TRoot::HKLM, Stable, "machine"}}, "machine", 1},
-      {"per user too old: per machine", {{TRoot::HKCU, Stable, "user", kOld}, {TRoot::HKLM, Stable, "machine"}}, "machine", 1},
+      {"per user too old: per machine",
+       {{TRoot::HKCU, Stable, "user", kOld}, {TRoot::HKLM, Stable, "machine"}}, "machine", 1},
       {"the oldest supported version", {{TRoot::HKCU, Stable, "user", "86.0.616.0"}, {TRoot::HKLM, Stable, "machine"}},
        "user", 0},
-      {"numbers compare as numbers", {{TRoot::HKCU, Stable, "user", "100.0.9.0"}, {TRoot::HKLM, Stable, "machine"}}, "user", 0},
+      {"numbers compare as numbers",
+       {{TRoot::HKCU, Stable, "user", "100.0.9.0"}, {TRoot::HKLM, Stable, "machine"}}, "user", 0},
       {"stable too old and missing: beta",
        {{TRoot::HKCU, Stable, "user", "85.0.564.68"}, {TRoot::HKLM, Stable, "machine", "120.0.2210.91", false},
         {TRoot::HKCU, Beta, "beta"}},
        "beta", 2},
-      {"a folder not named after a version", {{TRoot::HKCU, Stable, "user", "current"}, {TRoot::HKLM, Dev, "dev"}}, "dev", 1},
+      {"a folder not named after a version",
+       {{TRoot::HKCU, Stable, "user", "current"}, {TRoot::HKLM, Dev, "dev"}}, "dev", 1},
       {"no usable candidate", {{TRoot::HKCU, Stable, "user", kOld}, {TRoot::HKLM, Beta, "beta", "120.0.0.1", false}},
        nullptr, 2},
       {"the runtime's variables are not read",
