@@ -12,9 +12,12 @@ class TFailureBudget {
   static constexpr uint32_t kFailureWindowMs = 60000;
 
   // Counts a failure at the tick count `now` (milliseconds, wrapping at 32 bits).
-  // True while recovery may go on; false once the limit is reached, and from then on.
+  // True while recovery may go on; false once the limit is reached, and from then on
+  // until Reopen.
   bool RecordFailure(uint32_t now);
   bool Exhausted() const { return FExhausted; }
+  // Recovery may go on once more; the failures seen so far keep counting.
+  void Reopen() { FExhausted = false; }
 
  private:
   std::vector<uint32_t> FFailureTicks;

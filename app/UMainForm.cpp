@@ -109,6 +109,7 @@ void TMainForm::DoShow() {
   Ui::TForm::DoShow();
   Log("DoShow 触发：准备一次性初始化 WebView。");
   EnsureWebViewCreated();
+  RetryRecoveryAfterGivingUp();
 }
 
 void TMainForm::HandleSecondStart() {
@@ -116,6 +117,7 @@ void TMainForm::HandleSecondStart() {
   // Without a notification area the window was minimised rather than hidden.
   if (Visible() && WindowState() == Ui::TWindowState::wsMinimized) SetWindowState(Ui::TWindowState::wsNormal);
   OnTrayIconDblClick(this);
+  RetryRecoveryAfterGivingUp();  // a window that was on the screen all along
 }
 
 void TMainForm::OnTrayIconDblClick(Ui::TComponent*) {

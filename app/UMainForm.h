@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/UFailureBudget.h"
+#include "app/URecoveryPolicy.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Messages.h"
@@ -67,7 +67,10 @@ class TMainForm : public Ui::TForm {
   // Recovery when the browser's processes fail.
   void OnBrowserProcessFailed(TWVBrowser& sender, const TWVProcessFailedArgs& aArgs);
   void ReloadEntryPage();
+  void ScheduleRecreateBrowser();
   void RecreateBrowser();
+  // After the host gave up: a restore of the window or a second start tries once more.
+  void RetryRecoveryAfterGivingUp();
   // The system resume notice.
   void HandlePowerBroadcast(Ui::TMessage& message);
   void NotifySystemResume();
@@ -92,8 +95,8 @@ class TMainForm : public Ui::TForm {
   TWebAppBundle* FWebBundle = nullptr;
   bool FWebResourceFilterInstalled = false;
   std::string FUiLanguage;
-  // Failures of the browser's processes; once exhausted, the host stops recovering.
-  TFailureBudget FProcessFailures;
+  // Decides on each failure of the browser's processes; gives up on too many exits.
+  TRecoveryPolicy FRecovery;
   // Creates the browser anew once the failed one's event has returned.
   Ui::TTimer* FTimerRecreateBrowser = nullptr;
   // Held by the window while it is open: a delayed resume notice touches the window

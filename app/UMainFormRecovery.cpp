@@ -1,7 +1,8 @@
 // The main window's recovery when the browser's processes fail: the page's process
 // is replaced by reloading the entry page, a lost browser process by a new browser
-// from a new environment. A browser that keeps failing is left alone, and the user is
-// told to restart the program.
+// from a new environment, and a page that hangs past its grace period is reloaded.
+// A browser that keeps failing is left alone and the user is told; the next restore
+// of the window tries once more.
 #include <exception>
 #include <string>
 
@@ -30,30 +31,46 @@ const char* ProcessFailedKindName(TWVProcessFailedKind kind) {
 
 void TMainForm::OnBrowserProcessFailed(TWVBrowser&, const TWVProcessFailedArgs& aArgs) {
   Log(std::string("OnBrowserProcessFailed：") + ProcessFailedKindName(aArgs.Kind));
-  const bool pageLost = aArgs.Kind == TWVProcessFailedKind::RenderProcessExited ||
-                        aArgs.Kind == TWVProcessFailedKind::RenderProcessUnresponsive;
-  const bool browserLost = aArgs.Kind == TWVProcessFailedKind::BrowserProcessExited;
-  // A frame's or a helper's process: the page itself lives on.
-  if (!pageLost && !browserLost) return;
+  const bool gaveUpBefore = FRecovery.GaveUp();
+  switch (FRecovery.OnProcessFailed(aArgs.Kind, Ui::GetTickCount())) {
+    case TRecoveryAction::None:
+      if (gaveUpBefore && aArgs.Kind != TWVProcessFailedKind::FrameRenderProcessExited &&
+          aArgs.Kind != TWVProcessFailedKind::Other)
+        Log("WebView 恢复：已停止恢复，本次失败不再处理。");
+      return;
+    case TRecoveryAction::GiveUp:
+      Log("WebView 恢复：60 秒内已失败 3 次，停止恢复，请用户重新启动程序。");
+      Ui::ShowMessageBox(Tr("err.webview_crashed"));
+      return;
+    case TRecoveryAction::Reload:
+      if (aArgs.Kind == TWVProcessFailedKind::RenderProcessUnresponsive) {
+        Log("WebView 恢复：页面持续无响应已达 30 秒，显示加载遮罩并重新加载入口页。");
+        ShowLoadingOverlay("OnBrowserProcessFailed: 页面持续无响应");
+        // Where the platform can end the hung process, its exit report reloads the page.
+        if (FWVBrowser == nullptr || !FWVBrowser->TerminatePageProcess()) ReloadEntryPage();
+        return;
+      }
+      Log("WebView 恢复：页面进程已失效，显示加载遮罩并重新加载入口页。");
+      ShowLoadingOverlay("OnBrowserProcessFailed: 页面进程已失效");
+      ReloadEntryPage();
+      return;
+    case TRecoveryAction::Recreate:
+      Log("WebView 恢复：浏览器进程已退出，关闭失效的控制器并从新的环境重新创建浏览器。");
+      ShowLoadingOverlay("OnBrowserProcessFailed: 浏览器进程已退出");
+      ScheduleRecreateBrowser();
+      return;
+  }
+}
 
-  if (FProcessFailures.Exhausted()) {
-    Log("WebView 恢复：已停止恢复，本次失败不再处理。");
-    return;
-  }
-  if (!FProcessFailures.RecordFailure(Ui::GetTickCount())) {
-    Log("WebView 恢复：60 秒内已失败 3 次，停止恢复，请用户重新启动程序。");
-    Ui::ShowMessageBox(Tr("err.webview_crashed"));
-    return;
-  }
+void TMainForm::RetryRecoveryAfterGivingUp() {
+  if (!FRecovery.GaveUp()) return;
+  FRecovery.TryAgain();
+  Log("WebView 恢复：此前已停止恢复，窗口再次显示，重新创建浏览器再试一次。");
+  ShowLoadingOverlay("RetryRecoveryAfterGivingUp: 再试一次");
+  ScheduleRecreateBrowser();
+}
 
-  if (pageLost) {
-    Log("WebView 恢复：页面进程已失效，显示加载遮罩并重新加载入口页。");
-    ShowLoadingOverlay("OnBrowserProcessFailed: 页面进程已失效");
-    ReloadEntryPage();
-    return;
-  }
-  Log("WebView 恢复：浏览器进程已退出，关闭失效的控制器并从新的环境重新创建浏览器。");
-  ShowLoadingOverlay("OnBrowserProcessFailed: 浏览器进程已退出");
+void TMainForm::ScheduleRecreateBrowser() {
   if (FTimerRecreateBrowser != nullptr) return;  // already on its way
   FTimerRecreateBrowser = new Ui::TTimer(this);
   FTimerRecreateBrowser->SetEnabled(false);

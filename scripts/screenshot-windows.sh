@@ -17,7 +17,7 @@ exec "$here/with-desktop.sh" bash -c '
   trap wine_session_stop EXIT
   work=$(mktemp -d)
   cp "$PELLOKIN_SHOT_BUILD/app/pellokin.exe" "$work/"
-  runtime=$(wine_run winepath -w "$PELLOKIN_SHOT_BUILD/tests/standin-runtime" 2>/dev/null | tr -d "\r")
+  runtime=$(wine_run winepath -w "$PELLOKIN_SHOT_BUILD/tests/standin-runtime/120.0.2210.91" 2>/dev/null | tr -d "\r")
   wine_run reg add "HKLM\\SOFTWARE\\Microsoft\\EdgeUpdate\\ClientState\\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}" \
     /v EBWebView /t REG_SZ /d "$runtime" /reg:32 /f >/dev/null 2>&1
   export PELLOKIN_STANDIN_SCRIPT=$(wine_run winepath -w "$PELLOKIN_SHOT_ROOT/tests/e2e/windows/screenshot.page" 2>/dev/null | tr -d "\r")

@@ -33,6 +33,7 @@ class IWVBrowserPeer {
   virtual bool AddScriptToExecuteOnDocumentCreated(const std::string& script) = 0;
   virtual bool PostWebMessageAsString(const std::string& text) = 0;
   virtual bool AddWebResourceRequestedFilter(const std::string& pattern, TWVWebResourceContext context) = 0;
+  virtual bool TerminatePageProcess() { return false; }
 };
 
 // The window parent is a control of the user-interface layer with one more duty.

@@ -47,6 +47,10 @@ class TWVBrowser : public Ui::TComponent {
   // Requests whose URL matches the pattern ('*' matches any run of characters) raise
   // OnWebResourceRequested.
   bool AddWebResourceRequestedFilter(const std::string& pattern, TWVWebResourceContext context);
+  // Ends the page's process, as one does with a page that hangs; its end is then
+  // reported through OnProcessFailed as RenderProcessExited. False where the runtime
+  // gives the host no way to end it (the host navigates away instead).
+  bool TerminatePageProcess();
 
  private:
   std::unique_ptr<IWVBrowserPeer> FPeer;

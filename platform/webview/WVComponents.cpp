@@ -66,3 +66,4 @@ bool TWVBrowser::PostWebMessageAsString(const std::string& text) { return FPeer-
 bool TWVBrowser::AddWebResourceRequestedFilter(const std::string& pattern, TWVWebResourceContext context) {
   return FPeer->AddWebResourceRequestedFilter(pattern, context);
 }
+bool TWVBrowser::TerminatePageProcess() { return FPeer->TerminatePageProcess(); }

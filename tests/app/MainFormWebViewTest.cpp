@@ -320,8 +320,9 @@ TEST_F(MainFormWebViewTest, LostPageProcessShowsTheOverlayAndReloadsTheEntryPage
   auto form = ShowCreated();
   FWeb->PostFromPage(kRequest, kOrigin);
   ASSERT_FALSE(OverlayShown());
-  for (const auto kind : {TWVProcessFailedKind::RenderProcessExited, TWVProcessFailedKind::RenderProcessUnresponsive}) {
-    FWeb->RaiseProcessFailed(kind);
+  // (A hang is not a lost page: it has a grace period, see MainFormRecoveryTest.)
+  for (int round = 0; round < 2; ++round) {
+    FWeb->RaiseProcessFailed(TWVProcessFailedKind::RenderProcessExited);
     EXPECT_TRUE(OverlayShown());
     EXPECT_EQ(Browser().Navigations.back(), kOrigin);
     // The reloaded page's first message takes the overlay away, as at start.
@@ -331,7 +332,6 @@ TEST_F(MainFormWebViewTest, LostPageProcessShowsTheOverlayAndReloadsTheEntryPage
   EXPECT_EQ(Browser().Navigations.size(), 3u);
   EXPECT_EQ(Browser().DocumentCreatedScripts.size(), 1u) << "the listener stays registered";
   EXPECT_TRUE(Traced("OnBrowserProcessFailed：RENDER_PROCESS_EXITED"));
-  EXPECT_TRUE(Traced("OnBrowserProcessFailed：RENDER_PROCESS_UNRESPONSIVE"));
   EXPECT_TRUE(Traced("加载遮罩已显示，原因=OnBrowserProcessFailed: 页面进程已失效"));
   EXPECT_TRUE(FUi->MessageBoxes.empty());
   EXPECT_EQ(FWeb->Browsers.size(), 1u);

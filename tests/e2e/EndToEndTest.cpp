@@ -7,6 +7,7 @@
 #include <cctype>
 #include <iostream>
 
+#include "app/URecoveryPolicy.h"
 #include "bridge/UJson.h"
 #include "platform/FileSystem.h"
 #include "platform/VirtualOrigin.h"
@@ -218,6 +219,35 @@ TEST_F(EndToEnd, APageWhoseProcessIsEndedComesBackAndAnswersAgain) {
   EXPECT_EQ(Member(state["replies"]["shot"], "ok"), "true");
   EXPECT_EQ(FWindow.CountTraced("加载遮罩已隐藏，耗时="), 2u) << "the overlay went again with the first message";
   EXPECT_EQ(FWindow.Evaluate("document.getElementById('marker').textContent"), "e2e front end");
+}
+
+// A page that hangs (for(;;){}) is left alone for the grace period (shortened here;
+// the shipped 30 s is checked in the host's recovery table), then its process is ended
+// and the page comes back in a new one.
+TEST_F(EndToEnd, AHungPageIsEndedAfterItsGracePeriodAndComesBack) {
+  struct TShortGrace {
+    TShortGrace() { TRecoveryPolicy::SetGracePeriodOverrideForTests(1000); }
+    ~TShortGrace() { TRecoveryPolicy::SetGracePeriodOverrideForTests(std::nullopt); }
+  } shortGrace;
+  PageState();
+  FWindow.Evaluate("window.__beforeHang = true; setTimeout(() => { for (;;) {} }, 50); 'hanging'");
+  E2E::PumpFor(300);
+  // WebKit notices the hang when the process does not answer a request in time.
+  webkit_web_view_load_uri(FWindow.View(), std::string(Platform::kVirtualOrigin).c_str());
+  ASSERT_TRUE(E2E::PumpUntil([&] { return FWindow.Traced("OnBrowserProcessFailed：RENDER_PROCESS_UNRESPONSIVE"); },
+                             30000));
+  EXPECT_FALSE(FWindow.Traced("WebView 恢复：页面持续无响应已达 30 秒")) << "not at the first report";
+  ASSERT_TRUE(E2E::PumpUntil([&] { return FWindow.Traced("OnBrowserProcessFailed：RENDER_PROCESS_EXITED"); }, 30000));
+  EXPECT_EQ(FWindow.CountTraced("OnBrowserProcessFailed：RENDER_PROCESS_UNRESPONSIVE"), 2u)
+      << "the second report, past the grace period, ends the process";
+  EXPECT_EQ(FWindow.CountTraced("WebView 恢复：页面持续无响应已达 30 秒，显示加载遮罩并重新加载入口页。"), 1u);
+  EXPECT_TRUE(FWindow.Traced("加载遮罩已显示，原因=OnBrowserProcessFailed: 页面持续无响应"));
+
+  ASSERT_TRUE(E2E::PumpUntil([&] { return FWindow.Evaluate("String(window.__beforeHang)") == "undefined"; }));
+  const rapidjson::Document state = PageState();
+  ASSERT_TRUE(state["replies"].HasMember("shot"));
+  EXPECT_EQ(FWindow.CountTraced("加载遮罩已隐藏，耗时="), 2u) << "the overlay went again with the first message";
+  EXPECT_FALSE(FWindow.Traced("停止恢复"));
 }
 
 // Every WebKitWebView in a window of the process.

@@ -84,6 +84,11 @@ class TScriptedBrowserPeer : public IWVBrowserPeer {
     FState.Filters.push_back(pattern);
     return true;
   }
+  bool TerminatePageProcess() override {
+    if (!FBackend.PageProcessCanBeEnded || !FState.Created) return false;
+    ++FState.PageProcessesEnded;  // the test reports the exit, as the runtime would later
+    return true;
+  }
 
  private:
   TScriptedWebViewBackend& FBackend;

@@ -41,6 +41,7 @@ struct TScriptedBrowser {
   std::vector<std::string> DocumentCreatedScripts;
   std::vector<std::string> Posted;
   std::vector<std::string> Filters;
+  int PageProcessesEnded = 0;
 };
 
 struct TScriptedWindowParent {
@@ -91,6 +92,8 @@ class TScriptedWebViewBackend : public IWebViewBackend {
   bool CreateBrowserSucceeds = true;
   bool FilterSucceeds = true;
   bool ScriptSucceeds = true;
+  // The browser can end its page's process (WebKitGTK can, WebView2 cannot).
+  bool PageProcessCanBeEnded = false;
   // Non-zero: making a response fails with this code.
   TWVResult ResponseFailure = 0;
 

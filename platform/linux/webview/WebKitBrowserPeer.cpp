@@ -112,11 +112,34 @@ gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
 // process. WebKit has no browser process that could fail on its own.
 void OnWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
   auto* peer = static_cast<TWebKitBrowserPeer*>(data);
+  peer->PageResponsivenessChanged(true);  // a hung process is gone with it
   TWVBrowser& owner = peer->Owner();
   if (!peer->Created() || !owner.OnProcessFailed) return;
   TWVProcessFailedArgs args;
   args.Kind = TWVProcessFailedKind::RenderProcessExited;
   owner.OnProcessFailed(owner, args);
+}
+
+// How often a page that does not answer is reported again (WebKit tells only of the
+// change).
+constexpr guint kUnresponsiveRepeatMs = 5000;
+
+void RaiseUnresponsive(TWebKitBrowserPeer& peer) {
+  TWVBrowser& owner = peer.Owner();
+  if (!peer.Created() || !owner.OnProcessFailed) return;
+  TWVProcessFailedArgs args;
+  args.Kind = TWVProcessFailedKind::RenderProcessUnresponsive;
+  owner.OnProcessFailed(owner, args);
+}
+
+gboolean RepeatUnresponsive(gpointer data) {
+  RaiseUnresponsive(*static_cast<TWebKitBrowserPeer*>(data));
+  return G_SOURCE_CONTINUE;
+}
+
+void OnResponsiveChanged(GObject* view, GParamSpec*, gpointer data) {
+  static_cast<TWebKitBrowserPeer*>(data)->PageResponsivenessChanged(
+      webkit_web_view_get_is_web_process_responsive(WEBKIT_WEB_VIEW(view)) != FALSE);
 }
 
 // The page asks for a new window (window.open, a link with a target). The host is
@@ -172,8 +195,28 @@ void TWebKitBrowserPeer::HandleSchemeRequest(WebKitURISchemeRequest* request) {
     FinishWithoutResponse(request);
 }
 
+void TWebKitBrowserPeer::PageResponsivenessChanged(bool responsive) {
+  if (responsive) {
+    if (FUnresponsiveSource) g_source_remove(FUnresponsiveSource);
+    FUnresponsiveSource = 0;
+    return;
+  }
+  if (FUnresponsiveSource) return;
+  FUnresponsiveSource = g_timeout_add(kUnresponsiveRepeatMs, RepeatUnresponsive, this);
+  RaiseUnresponsive(*this);  // may end the process, and with it these reports
+}
+
+// The view starts a new web process for the next load; the end is reported through
+// web-process-terminated.
+bool TWebKitBrowserPeer::TerminatePageProcess() {
+  if (!CoreWebView2()) return false;
+  webkit_web_view_terminate_web_process(FView.Get());
+  return true;
+}
+
 TWebKitBrowserPeer::~TWebKitBrowserPeer() {
   if (FCreatedSource) g_source_remove(FCreatedSource);
+  if (FUnresponsiveSource) g_source_remove(FUnresponsiveSource);
   if (FContentManager) g_signal_handlers_disconnect_by_data(FContentManager.Get(), this);
   if (FView) {
     g_signal_handlers_disconnect_by_data(FView.Get(), this);
@@ -210,6 +253,7 @@ bool TWebKitBrowserPeer::CreateBrowser(void* parentHandle, TWVEnvironment* envir
   g_signal_connect(FView.Get(), "load-changed", G_CALLBACK(OnLoadChanged), this);
   g_signal_connect(FView.Get(), "load-failed", G_CALLBACK(OnLoadFailed), this);
   g_signal_connect(FView.Get(), "web-process-terminated", G_CALLBACK(OnWebProcessTerminated), this);
+  g_signal_connect(FView.Get(), "notify::is-web-process-responsive", G_CALLBACK(OnResponsiveChanged), this);
   g_signal_connect(FView.Get(), "create", G_CALLBACK(OnCreateWebView), this);
   FEnvironment->AddView(FView.Get(), this);
   gtk_widget_set_hexpand(GTK_WIDGET(FView.Get()), TRUE);

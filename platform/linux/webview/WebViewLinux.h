@@ -69,6 +69,7 @@ class TWebKitBrowserPeer final : public IWVBrowserPeer {
   bool AddScriptToExecuteOnDocumentCreated(const std::string& script) override;
   bool PostWebMessageAsString(const std::string& text) override;
   bool AddWebResourceRequestedFilter(const std::string& pattern, TWVWebResourceContext context) override;
+  bool TerminatePageProcess() override;
 
   // Answers one request of the view's page for a registered scheme.
   void HandleSchemeRequest(WebKitURISchemeRequest* request);
@@ -82,6 +83,9 @@ class TWebKitBrowserPeer final : public IWVBrowserPeer {
     FRefusedLoads.erase(found);
     return true;
   }
+  // While the page does not answer, it is reported again every few seconds, as the
+  // WebView2 runtime does; the reports stop once it answers again.
+  void PageResponsivenessChanged(bool responsive);
   bool Created() const { return FCreated; }
   void MarkCreated() {
     FCreatedSource = 0;
@@ -99,6 +103,7 @@ class TWebKitBrowserPeer final : public IWVBrowserPeer {
   std::vector<std::string> FRefusedLoads;
   bool FCreated = false;
   guint FCreatedSource = 0;
+  guint FUnresponsiveSource = 0;
 };
 
 std::unique_ptr<IWVLoaderPeer> MakeWebKitLoaderPeer();

@@ -1,7 +1,10 @@
 #include "platform/windows/webview/WebView2Runtime.h"
 
+#include <array>
+#include <optional>
 #include <vector>
 
+#include "platform/DebugOutput.h"
 #include "platform/KnownFolders.h"
 #include "platform/windows/SystemMessage.h"
 #include "platform/windows/Utf16.h"
@@ -27,9 +30,9 @@ class TRegistryKey {
   HKEY FKey = nullptr;
 };
 
-std::wstring ReadRuntimeFolder(HKEY root) {
+std::wstring ReadRuntimeFolder(HKEY root, const wchar_t* clientStateKey) {
   TRegistryKey key;
-  if (!key.Open(root, kRuntimeClientStateKey, KEY_QUERY_VALUE | KEY_WOW64_32KEY)) return {};
+  if (!key.Open(root, clientStateKey, KEY_QUERY_VALUE | KEY_WOW64_32KEY)) return {};
   DWORD size = 0;
   if (RegGetValueW(key.Get(), nullptr, kRuntimeFolderValue, RRF_RT_REG_SZ, nullptr, nullptr, &size) != ERROR_SUCCESS ||
       size < sizeof(wchar_t))
@@ -41,6 +44,26 @@ std::wstring ReadRuntimeFolder(HKEY root) {
   std::wstring folder(text.data());
   while (!folder.empty() && (folder.back() == L'\\' || folder.back() == L'/')) folder.pop_back();
   return folder;
+}
+
+using TVersion = std::array<unsigned long, 4>;
+
+// "a.b.c.d", four numbers of digits only.
+std::optional<TVersion> ParseVersion(const std::wstring& text) {
+  TVersion version{};
+  size_t part = 0, start = 0;
+  for (;;) {
+    const size_t end = text.find(L'.', start);
+    const std::wstring number = text.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start);
+    if (part == version.size() || number.empty() || number.size() > 9 ||
+        number.find_first_not_of(L"0123456789") != std::wstring::npos)
+      return std::nullopt;
+    version[part++] = std::stoul(number);
+    if (end == std::wstring::npos) break;
+    start = end + 1;
+  }
+  if (part != version.size()) return std::nullopt;
+  return version;
 }
 
 bool FileExists(const std::wstring& path) {
@@ -72,10 +95,29 @@ TFunction Export(const TRuntimeEntry& entry, const char* name) {
 
 }  // namespace
 
-std::wstring InstalledRuntimeFolder() {
-  std::wstring folder = ReadRuntimeFolder(HKEY_LOCAL_MACHINE);
-  if (folder.empty()) folder = ReadRuntimeFolder(HKEY_CURRENT_USER);
-  return folder;
+bool IsSupportedRuntimeVersion(const std::wstring& folder) {
+  const size_t slash = folder.find_last_of(L"\\/");
+  const auto version = ParseVersion(slash == std::wstring::npos ? folder : folder.substr(slash + 1));
+  return version && *version >= *ParseVersion(Utf8ToWide(kMinimumRuntimeVersion));
+}
+
+std::wstring InstalledRuntimeFolder(std::string* skipped) {
+  for (const TRuntimeChannel& channel : kRuntimeChannels) {
+    for (const auto& [root, rootName] : {std::pair{HKEY_CURRENT_USER, "HKCU"}, std::pair{HKEY_LOCAL_MACHINE, "HKLM"}}) {
+      const std::wstring folder = ReadRuntimeFolder(root, channel.ClientStateKey);
+      if (folder.empty()) continue;
+      std::string reason;
+      if (!FileExists(folder + kRuntimeDllBelowFolder))
+        reason = WideToUtf8(folder + kRuntimeDllBelowFolder) + " is missing.";
+      else if (!IsSupportedRuntimeVersion(folder))
+        reason = WideToUtf8(folder) + " is not version " + kMinimumRuntimeVersion + " or later.";
+      else
+        return folder;
+      OutputDebugLine(std::string("WebView2 Runtime (") + channel.Name + ", " + rootName + ") passed over: " + reason);
+      if (skipped != nullptr && skipped->empty()) *skipped = reason;
+    }
+  }
+  return {};
 }
 
 bool LocateWebView2Runtime(TRuntimeEntry& entry, std::string& error) {
@@ -92,17 +134,19 @@ bool LocateWebView2Runtime(TRuntimeEntry& entry, std::string& error) {
     return true;
   }
 
-  const std::wstring folder = InstalledRuntimeFolder();
+  std::string skipped;
+  const std::wstring folder = InstalledRuntimeFolder(&skipped);
+  if (folder.empty() && !skipped.empty()) {
+    error = "WebView2 Runtime is not installed: " + skipped;
+    return false;
+  }
   if (folder.empty()) {
     error = "WebView2 Runtime is not installed: no " + WideToUtf8(kLoaderDllName) + " beside the program, and no " +
-            WideToUtf8(kRuntimeFolderValue) + " value under HKLM or HKCU\\" + WideToUtf8(kRuntimeClientStateKey) + ".";
+            WideToUtf8(kRuntimeFolderValue) + " value under HKCU or HKLM\\" + WideToUtf8(kRuntimeClientStateKey) +
+            " or the keys of the beta, dev and canary channels.";
     return false;
   }
   const std::wstring runtimePath = folder + kRuntimeDllBelowFolder;
-  if (!FileExists(runtimePath)) {
-    error = "WebView2 Runtime is not installed: " + WideToUtf8(runtimePath) + " is missing.";
-    return false;
-  }
   if (!LoadByPath(runtimePath, entry, error)) return false;
   entry.RuntimeEntry =
       Export<TCreateWebViewEnvironmentWithOptionsInternal>(entry, kCreateWebViewEnvironmentWithOptionsInternalExport);

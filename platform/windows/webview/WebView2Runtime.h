@@ -1,6 +1,8 @@
 #pragma once
-// Finding the WebView2 runtime as the SDK's loader does: a WebView2Loader.dll beside
-// the executable first, else the installed Evergreen runtime named in the registry.
+// Finding the WebView2 runtime as the platform's loader documents it: a
+// WebView2Loader.dll beside the executable first, else an installed runtime named in
+// the registry, per channel (stable, beta, dev, canary) the per-user install before the
+// per-machine one. The runtime's own environment variables are never read.
 
 #include <windows.h>
 
@@ -27,13 +29,25 @@ class TModule {
   HMODULE FHandle;
 };
 
-// The registry key under HKLM and HKCU (32-bit view) whose value EBWebView names the
-// installed runtime's version folder.
-inline constexpr const wchar_t* kRuntimeClientStateKey =
-    L"SOFTWARE\\Microsoft\\EdgeUpdate\\ClientState\\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}";
+// The registry keys under HKCU and HKLM (32-bit view) whose value EBWebView names an
+// installed runtime's version folder, one per channel in the order of the search.
+struct TRuntimeChannel {
+  const char* Name;
+  const wchar_t* ClientStateKey;
+};
+inline constexpr TRuntimeChannel kRuntimeChannels[] = {
+    {"stable", L"SOFTWARE\\Microsoft\\EdgeUpdate\\ClientState\\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}"},
+    {"beta", L"SOFTWARE\\Microsoft\\EdgeUpdate\\ClientState\\{2CD8A007-E189-409D-A2C8-9AF4EF3C72AA}"},
+    {"dev", L"SOFTWARE\\Microsoft\\EdgeUpdate\\ClientState\\{0D50BFEC-CD6A-4F9A-964C-C7416E3ACB10}"},
+    {"canary", L"SOFTWARE\\Microsoft\\EdgeUpdate\\ClientState\\{65C35B14-6C1D-4122-AC46-7148CC9D6497}"},
+};
+// The stable channel's key.
+inline constexpr const wchar_t* kRuntimeClientStateKey = kRuntimeChannels[0].ClientStateKey;
 inline constexpr const wchar_t* kRuntimeFolderValue = L"EBWebView";
 inline constexpr const wchar_t* kLoaderDllName = L"WebView2Loader.dll";
 inline constexpr const wchar_t* kRuntimeDllBelowFolder = L"\\EBWebView\\x64\\EmbeddedBrowserWebView.dll";
+// The oldest runtime the program works with; the version is the folder's own name.
+inline constexpr const char* kMinimumRuntimeVersion = "86.0.616.0";
 
 // A runtime entry point, ready to call: one of the two exports, with its DLL.
 struct TRuntimeEntry {
@@ -43,9 +57,14 @@ struct TRuntimeEntry {
   TCreateWebViewEnvironmentWithOptionsInternal RuntimeEntry = nullptr;  // the installed runtime
 };
 
-// The installed runtime's version folder from the registry (HKLM, then HKCU); empty
-// when neither names one.
-std::wstring InstalledRuntimeFolder();
+// The installed runtime's version folder: the first usable candidate of the search;
+// empty when there is none. Each candidate passed over is written to the trace, and
+// its reason to `skipped` when given.
+std::wstring InstalledRuntimeFolder(std::string* skipped = nullptr);
+
+// True when the folder's name is a version (four numbers) not below
+// kMinimumRuntimeVersion.
+bool IsSupportedRuntimeVersion(const std::wstring& folder);
 
 // Finds and loads the runtime's entry point. False with a plain explanation (what was
 // looked for) when there is none.

@@ -257,6 +257,40 @@ TEST_F(WebViewTest, ScriptsRunInTheTopLevelDocument) {
   EXPECT_EQ(FMessages[1], R"("|true")");
 }
 
+// A page that hangs (for(;;){}) is reported as unresponsive, again every few seconds
+// while it hangs, as the WebView2 runtime does; ending its process reports the exit,
+// stops the reports, and the view loads pages again.
+TEST_F(WebViewTest, HungPageIsReportedRepeatedlyUntilItsProcessIsEnded) {
+  std::vector<std::pair<TWVProcessFailedKind, std::chrono::steady_clock::time_point>> failures;
+  FBrowser.OnProcessFailed = [&](TWVBrowser&, const TWVProcessFailedArgs& args) {
+    failures.emplace_back(args.Kind, std::chrono::steady_clock::now());
+  };
+  OpenPage("<script>chrome.webview.postMessage('hanging'); setTimeout(() => { for (;;) {} }, 100)</script>", 1);
+  g_usleep(300 * 1000);
+  // WebKit notices a hang when the process does not answer a request in time.
+  Serve("next.html", "<script>chrome.webview.postMessage('next')</script>");
+  FBrowser.Navigate(std::string(kOrigin) + "next.html");
+  const auto count = [&](TWVProcessFailedKind kind) {
+    return std::count_if(failures.begin(), failures.end(), [&](const auto& failure) { return failure.first == kind; });
+  };
+  ASSERT_TRUE(RunUntil([&] { return count(TWVProcessFailedKind::RenderProcessUnresponsive) >= 2; }, 40000))
+      << "reports: " << failures.size();
+  const auto apart = failures[1].second - failures[0].second;
+  EXPECT_GE(apart, std::chrono::milliseconds(4000));
+  EXPECT_LE(apart, std::chrono::milliseconds(15000)) << "within the gap that still counts as one hang";
+  EXPECT_EQ(count(TWVProcessFailedKind::RenderProcessExited), 0);
+
+  ASSERT_TRUE(FBrowser.TerminatePageProcess());
+  ASSERT_TRUE(RunUntil([&] { return count(TWVProcessFailedKind::RenderProcessExited) == 1; }));
+  const size_t reports = failures.size();
+  RunUntil([] { return false; }, 6000);
+  EXPECT_EQ(failures.size(), reports) << "no more reports once the hung process is gone";
+
+  FMessages.clear();
+  OpenPage("<script>chrome.webview.postMessage('back')</script>", 1);
+  EXPECT_EQ(FMessages[0], R"("back")");
+}
+
 TEST(WebViewLoader, FolderThatCannotBeMadeIsAnInitializationError) {
   ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
   TestSupport::TTempFolder data;

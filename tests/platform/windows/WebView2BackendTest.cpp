@@ -135,9 +135,10 @@ TEST_F(WebView2Loader, MissingRuntimeIsAnInitializationErrorThatSaysWhatWasLooke
   const std::string empty = FData.Join("EmptyRuntime");
   CreateDirectoryW(Platform::Utf8ToWide(empty).c_str(), nullptr);
   // A runtime folder whose DLL lacks the runtime's export (the loader DLL in its place).
-  const std::string wrong = FData.Join("WrongRuntime");
+  const std::string wrong = FData.Join("WrongRuntime\\120.0.2210.91");
   const std::string wrongDll = wrong + "\\EBWebView\\x64\\EmbeddedBrowserWebView.dll";
-  for (const std::string& folder : {wrong, wrong + "\\EBWebView", wrong + "\\EBWebView\\x64"})
+  for (const std::string& folder :
+       {FData.Join("WrongRuntime"), wrong, wrong + "\\EBWebView", wrong + "\\EBWebView\\x64"})
     CreateDirectoryW(Platform::Utf8ToWide(folder).c_str(), nullptr);
   ASSERT_TRUE(CopyFileW(Platform::Utf8ToWide(PELLOKIN_STANDIN_LOADER_DLL).c_str(), Platform::Utf8ToWide(wrongDll).c_str(),
                         FALSE));
@@ -360,6 +361,27 @@ TEST_F(WebView2Browser, ProcessFailuresArriveWithTheirKind) {
   ASSERT_TRUE(FBrowser->AddWebResourceRequestedFilter(std::string(kOrigin) + "*", TWVWebResourceContext::All));
   EXPECT_TRUE(FBrowser->Navigate(std::string(kOrigin) + "again.html"));
   EXPECT_TRUE(PumpUntil([&] { return FRecord.Has("document " + std::string(kOrigin) + "again.html status=200"); }));
+}
+
+// A hung page is reported again every few seconds while it hangs, and a navigation
+// does not end the hang; the browser can not end the page's process itself.
+TEST_F(WebView2Browser, HungPageIsReportedOnItsScheduleAndOutlivesANavigation) {
+  OpenEntryPage();
+  std::vector<std::chrono::steady_clock::time_point> reports;
+  FBrowser->OnProcessFailed = [&](TWVBrowser&, const TWVProcessFailedArgs& args) {
+    EXPECT_EQ(args.Kind, TWVProcessFailedKind::RenderProcessUnresponsive);
+    reports.push_back(std::chrono::steady_clock::now());
+  };
+  Step("hang 400 4");
+  EXPECT_EQ(reports.size(), 0u) << "events arrive through the message loop";
+  ASSERT_TRUE(PumpUntil([&] { return reports.size() >= 2; }));
+  EXPECT_TRUE(FBrowser->Navigate(std::string(kOrigin) + "index.html"));
+  ASSERT_TRUE(PumpUntil([&] { return reports.size() >= 4; }));
+  PumpUntil([] { return false; }, 1200);
+  EXPECT_EQ(reports.size(), 4u) << FRecord.Dump();
+  for (size_t i = 1; i < reports.size(); ++i) EXPECT_GE(reports[i] - reports[i - 1], std::chrono::milliseconds(350));
+  EXPECT_TRUE(FRecord.Has("hang every=400 reports=4")) << FRecord.Dump();
+  EXPECT_FALSE(FBrowser->TerminatePageProcess());
 }
 
 TEST_F(WebView2Browser, EventsAreRemovedBeforeTheControllerCloses) {

@@ -12,6 +12,8 @@
 //   frame-navigate <url>        a frame of the page navigates
 //   key <name>                  a key reaches the browser: F12, Ctrl+Shift+I, F5, Ctrl+R, ...
 //   context-menu                a right-click in the page
+//   hang <every-ms> <reports>   the page stops answering: reported soon, then again
+//                               every <every-ms>, <reports> times in all
 //   sleep <ms>                  waits
 //   wait-document               waits until a document has loaded since the step before
 //   wait-replies <n>            waits until the host has posted n replies in all
@@ -20,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/platform/windows/standin/StandInHang.h"
 #include "tests/platform/windows/standin/StandInWebView.h"
 
 namespace StandIn {
@@ -154,6 +157,10 @@ class TPlayer {
       page->PageKey(step.Rest);
     } else if (step.Verb == "context-menu") {
       page->PageContextMenu();
+    } else if (step.Verb == "hang") {
+      const size_t space = step.Rest.find(' ');
+      StartHang(page.Get(), static_cast<UINT>(std::stoul(step.Rest.substr(0, space))),
+                space == std::string::npos ? 1 : std::stoi(step.Rest.substr(space + 1)));
     } else {
       Record("unknown-step " + step.Verb);
     }
