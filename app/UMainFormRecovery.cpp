@@ -42,7 +42,7 @@ void TMainForm::OnBrowserProcessFailed(TWVBrowser&, const TWVProcessFailedArgs& 
   }
   if (!FProcessFailures.RecordFailure(Ui::GetTickCount())) {
     Log("WebView 恢复：60 秒内已失败 3 次，停止恢复，请用户重新启动程序。");
-    Ui::ShowMessageBox(Tr("err.webview_crashed"));
+    ShowMessageBoxLater(Tr("err.webview_crashed"));
     return;
   }
 
