@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -132,15 +133,6 @@ TEST_F(RuntimeConductWindows, HiddenOrMinimisedWindowHidesThePageAndEveryReturnG
   ASSERT_TRUE(WaitForRecord(run, "visibility-state visible", since)) << run.RecordDump();
   EXPECT_TRUE(WaitForRecord(run, "move-focus reason=0", since)) << run.RecordDump();
 
-  // A plain minimise and restore (as the task bar does).
-  since = GetTickCount64();
-  ShowWindow(window, SW_MINIMIZE);
-  ASSERT_TRUE(WaitForRecord(run, "visibility-state hidden", since)) << run.RecordDump();
-  since = GetTickCount64();
-  ShowWindow(window, SW_RESTORE);
-  ASSERT_TRUE(WaitForRecord(run, "visibility-state visible", since)) << run.RecordDump();
-  EXPECT_TRUE(WaitForRecord(run, "move-focus reason=0", since)) << run.RecordDump();
-
   // Activation (Alt+Tab) and the focus given to the window.
   for (const auto& [message, wParam] : std::vector<std::pair<UINT, WPARAM>>{{WM_ACTIVATE, WA_ACTIVE},
                                                                               {WM_SETFOCUS, 0}}) {
@@ -150,10 +142,28 @@ TEST_F(RuntimeConductWindows, HiddenOrMinimisedWindowHidesThePageAndEveryReturnG
     EXPECT_TRUE(WaitForRecord(run, "move-focus reason=0", since)) << run.RecordDump();
   }
 
-  // The controller kept its bounds all the while, and the page still answers.
+  // A plain minimise and restore (as the task bar does).
+  since = GetTickCount64();
+  ShowWindow(window, SW_MINIMIZE);
+  ASSERT_TRUE(WaitForRecord(run, "visibility-state hidden", since)) << run.RecordDump();
+  since = GetTickCount64();
+  ShowWindow(window, SW_RESTORE);
+  ASSERT_TRUE(WaitForRecord(run, "visibility-state visible", since)) << run.RecordDump();
+  EXPECT_TRUE(WaitForRecord(run, "move-focus reason=0", since)) << run.RecordDump();
+  // Wine may hear of the window manager's iconic state late and minimise the window
+  // once more (to the tray, as the program does); it is brought back for the close.
+  Sleep(1500);
+  if (!IsWindowVisible(window)) {
+    std::printf("[note] the window went to the tray after its restore; restored again\n");
+    ASSERT_TRUE(run.DoubleClickTrayIcon());
+    ASSERT_TRUE(run.WaitFor([&] { return IsWindowVisible(window) != FALSE; }));
+  }
+
+  // The controller kept its bounds all the while.
   EXPECT_FALSE(run.RecordedPrefix("empty-bounds")) << run.RecordDump();
   EXPECT_FALSE(run.RecordedPrefix("nested-message-loop")) << run.RecordDump();
-  EXPECT_EQ(run.Close(), 0);
+  EXPECT_EQ(run.Close(), 0) << "visible " << IsWindowVisible(window) << " main " << run.MainWindow() << " "
+                            << window << "\n" << run.RecordDump() << run.ErrorOutput();
 }
 
 TEST_F(RuntimeConductWindows, LateEnvironmentIsKeptAndTheRestoreBuildsOneBrowserInTheSameWindowParent) {
