@@ -59,7 +59,7 @@ void TMainForm::EnsureWebViewCreated() {
     // An earlier show got no browser (the runtime was late or failed): the window
     // parent stays, and the browser is built in it from the loader that is ready now.
     Log("WebView 初始化：复用已有的 WindowParent。");
-    ShowLoadingOverlay("EnsureWebViewCreated: 重试初始化 WebView2");
+    ShowLoadingOverlay("EnsureWebViewCreated: 初始化 WebView2");
     StartBrowser();
     return;
   }
