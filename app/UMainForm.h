@@ -50,6 +50,10 @@ class TMainForm : public Ui::TForm {
   // Loader, browser and its events, inside the existing window parent.
   void StartBrowser();
   void OnBrowserAfterCreated(TWVBrowser& sender);
+  void NavigateToPendingEntry();
+  // A message box raised inside a runtime callback: shown once the callback has
+  // returned, from the user-interface thread's own loop.
+  void ShowMessageBoxLater(const std::string& text);
   void OnBrowserInitializationError(TWVBrowser& sender, TWVResult aErrorCode, const std::string& aErrorMessage);
   // Serving the bundle.
   void EnsureWebBundleLoaded();

@@ -40,7 +40,7 @@ void TMainForm::OnBrowserProcessFailed(TWVBrowser&, const TWVProcessFailedArgs& 
       return;
     case TRecoveryAction::GiveUp:
       Log("WebView 恢复：60 秒内已失败 3 次，停止恢复，请用户重新启动程序。");
-      Ui::ShowMessageBox(Tr("err.webview_crashed"));
+      ShowMessageBoxLater(Tr("err.webview_crashed"));
       return;
     case TRecoveryAction::Reload:
       if (aArgs.Kind == TWVProcessFailedKind::RenderProcessUnresponsive) {

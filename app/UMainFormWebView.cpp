@@ -55,6 +55,14 @@ void TMainForm::EnsureWebViewCreated() {
   if (FWebViewCreated) return;
   FWebViewCreated = true;
   Log("WebView 初始化：开始。");
+  if (FWVWindowParent != nullptr) {
+    // An earlier show got no browser (the runtime was late or failed): the window
+    // parent stays, and the browser is built in it from the loader that is ready now.
+    Log("WebView 初始化：复用已有的 WindowParent。");
+    ShowLoadingOverlay("EnsureWebViewCreated: 初始化 WebView2");
+    StartBrowser();
+    return;
+  }
 
   FWVWindowParent = new TWVWindowParent(this);
   FWVWindowParent->SetParent(this);
@@ -164,22 +172,27 @@ void TMainForm::OnBrowserAfterCreated(TWVBrowser&) {
     EnsureWebBundleLoaded();
     InstallWebResourceFilter();
     FPendingIndexUrl = ResolveEntryUrl();
-    // Registered before the navigation, so that the entry page's document has it.
+    // The entry page loads once the listener is in place (the runtime applies it
+    // asynchronously), so that its document has it.
     InjectSystemResumeListener();
-    Log("准备直接加载入口页：" + FPendingIndexUrl);
-    FWVBrowser->Navigate(FPendingIndexUrl);
-    FPendingIndexUrl.clear();
     Invalidate();
     Update();
   } catch (const std::exception& error) {
     Log(std::string("加载入口 URL 异常：") + error.what());
-    Ui::ShowMessageBox(Tr("err.navigate_entry") + error.what());
+    ShowMessageBoxLater(Tr("err.navigate_entry") + error.what());
   }
+}
+
+void TMainForm::NavigateToPendingEntry() {
+  if (FPendingIndexUrl.empty() || FWVBrowser == nullptr) return;
+  Log("准备直接加载入口页：" + FPendingIndexUrl);
+  FWVBrowser->Navigate(FPendingIndexUrl);
+  FPendingIndexUrl.clear();
 }
 
 void TMainForm::OnBrowserInitializationError(TWVBrowser&, TWVResult aErrorCode, const std::string& aErrorMessage) {
   const std::string detail = ErrorWithCode(aErrorMessage, aErrorCode);
-  Ui::ShowMessageBox(Tr("err.webview_init") + detail);
+  ShowMessageBoxLater(Tr("err.webview_init") + detail);
   Log("OnBrowserInitializationError：" + detail);
 }
 
@@ -322,16 +335,30 @@ void TMainForm::NotifySystemResume() {
 void TMainForm::InjectSystemResumeListener() {
   if (FWVBrowser == nullptr || !FWVBrowser->CoreWebView2()) {
     Log("注入系统恢复监听器：WebView2 尚未就绪，跳过注入。");
+    NavigateToPendingEntry();
     return;
   }
   try {
     // Every top-level document gets the listener when it is created, before the page's
-    // own scripts: the entry page, and every reload of it.
-    if (FWVBrowser->AddScriptToExecuteOnDocumentCreated(kSystemResumeListenerScript))
+    // own scripts: the entry page, and every reload of it. The entry page waits for
+    // the completion; a listener that failed still lets it load.
+    TWVBrowser* browser = FWVBrowser;
+    const bool submitted = FWVBrowser->AddScriptToExecuteOnDocumentCreated(
+        kSystemResumeListenerScript, [this, browser](TWVResult result) {
+          if (browser != FWVBrowser) return;  // a browser made since has its own
+          if (result < 0)
+            Log("注入系统恢复监听器：注册失败：0x" + StatusHex(static_cast<uint32_t>(result)) + "，仍加载入口页");
+          else
+            Log("注入系统恢复监听器：已生效");
+          NavigateToPendingEntry();
+        });
+    if (submitted) {
       Log("注入系统恢复监听器：JavaScript 代码已提交执行");
-    else
-      Log("注入系统恢复监听器：JavaScript 代码执行失败（WebView 可能未就绪）");
+      return;
+    }
+    Log("注入系统恢复监听器：JavaScript 代码执行失败（WebView 可能未就绪）");
   } catch (const std::exception& error) {
     Log(std::string("注入系统恢复监听器异常：") + error.what());
   }
+  NavigateToPendingEntry();
 }

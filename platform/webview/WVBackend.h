@@ -30,7 +30,7 @@ class IWVBrowserPeer {
   virtual bool CoreWebView2() = 0;
   virtual bool Navigate(const std::string& url) = 0;
   virtual bool ExecuteScript(const std::string& script) = 0;
-  virtual bool AddScriptToExecuteOnDocumentCreated(const std::string& script) = 0;
+  virtual bool AddScriptToExecuteOnDocumentCreated(const std::string& script, TWVScriptAddedEvent done) = 0;
   virtual bool PostWebMessageAsString(const std::string& text) = 0;
   virtual bool AddWebResourceRequestedFilter(const std::string& pattern, TWVWebResourceContext context) = 0;
   virtual bool TerminatePageProcess() { return false; }

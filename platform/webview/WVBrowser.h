@@ -41,8 +41,12 @@ class TWVBrowser : public Ui::TComponent {
   // Submits a script to the top-level document; its result is not reported.
   bool ExecuteScript(const std::string& script);
   // Runs the script in every top-level document from now on, when the document is
-  // created and before the page's own scripts.
-  bool AddScriptToExecuteOnDocumentCreated(const std::string& script);
+  // created and before the page's own scripts. A runtime may apply it asynchronously:
+  // it is certain to run only in documents created after done was called (with
+  // WV_S_OK, or the failure code). done comes later through the message loop (WebView2)
+  // or inside the call where the script is in place at once (WebKitGTK), and not at
+  // all once the browser is gone.
+  bool AddScriptToExecuteOnDocumentCreated(const std::string& script, TWVScriptAddedEvent done = nullptr);
   bool PostWebMessageAsString(const std::string& text);
   // Requests whose URL matches the pattern ('*' matches any run of characters) raise
   // OnWebResourceRequested.

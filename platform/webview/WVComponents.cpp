@@ -59,8 +59,8 @@ bool TWVBrowser::CreateBrowser(void* parentHandle, TWVEnvironment* environment) 
 bool TWVBrowser::CoreWebView2() const { return FPeer->CoreWebView2(); }
 bool TWVBrowser::Navigate(const std::string& url) { return FPeer->Navigate(url); }
 bool TWVBrowser::ExecuteScript(const std::string& script) { return FPeer->ExecuteScript(script); }
-bool TWVBrowser::AddScriptToExecuteOnDocumentCreated(const std::string& script) {
-  return FPeer->AddScriptToExecuteOnDocumentCreated(script);
+bool TWVBrowser::AddScriptToExecuteOnDocumentCreated(const std::string& script, TWVScriptAddedEvent done) {
+  return FPeer->AddScriptToExecuteOnDocumentCreated(script, std::move(done));
 }
 bool TWVBrowser::PostWebMessageAsString(const std::string& text) { return FPeer->PostWebMessageAsString(text); }
 bool TWVBrowser::AddWebResourceRequestedFilter(const std::string& pattern, TWVWebResourceContext context) {

@@ -96,3 +96,7 @@ using TWVWebMessageReceivedEvent =
 using TWVNavigationStartingEvent = std::function<void(TWVBrowser& sender, TWVNavigationStartingArgs& args)>;
 using TWVProcessFailedEvent = std::function<void(TWVBrowser& sender, const TWVProcessFailedArgs& args)>;
 using TWVNewWindowRequestedEvent = std::function<void(TWVBrowser& sender, TWVNewWindowRequestedArgs& args)>;
+
+// The completion of AddScriptToExecuteOnDocumentCreated: WV_S_OK once the script is in
+// place for every document created from then on, else the failure code.
+using TWVScriptAddedEvent = std::function<void(TWVResult result)>;

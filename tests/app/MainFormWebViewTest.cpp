@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <functional>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -131,6 +132,34 @@ TEST_F(MainFormWebViewTest, LoaderThatNeverAnswersTimesOutAfterFiveSeconds) {
   EXPECT_TRUE(FWeb->Browsers.empty());
 }
 
+TEST_F(MainFormWebViewTest, LateEnvironmentIsKeptAndTheNextShowBuildsTheBrowserInTheSameWindowParent) {
+  FWeb->LoaderOutcome = Outcome::Never;
+  auto form = std::make_unique<TMainForm>(nullptr);
+  form->Show();
+  ASSERT_EQ(FUi->MessageBoxes, std::vector<std::string>{Text("err.loader_timeout")});
+  ASSERT_EQ(FWeb->WindowParents.size(), 1u);
+  // The runtime comes up after the wait gave up.
+  FWeb->Loaders[0]->Initialized = true;
+  form->Hide();
+  form->Show();
+  EXPECT_EQ(FUi->MessageBoxes.size(), 1u);
+  EXPECT_EQ(FWeb->Loaders.size(), 1u) << "the late loader is used";
+  EXPECT_EQ(FWeb->WindowParents.size(), 1u) << "no second window parent on top of the first";
+  ASSERT_EQ(FWeb->Browsers.size(), 1u);
+  EXPECT_EQ(Browser().CreatedWith, &FWeb->Environment());
+  EXPECT_TRUE(Traced("WebView 初始化：复用已有的 WindowParent。"));
+  FWeb->RaiseAfterCreated(0);
+  EXPECT_EQ(Browser().Navigations, std::vector<std::string>{kOrigin});
+  EXPECT_TRUE(OverlayShown()) << "until the page's first message";
+  FWeb->PostFromPage(kRequest, kOrigin);
+  EXPECT_FALSE(OverlayShown());
+  // Later shows change nothing.
+  form->Hide();
+  form->Show();
+  EXPECT_EQ(FWeb->Browsers.size(), 1u);
+  EXPECT_EQ(FWeb->WindowParents.size(), 1u);
+}
+
 TEST_F(MainFormWebViewTest, EarlyStartFailureLeavesTheLoaderToShowWhichNeedsTheCacheFolder) {
   FWeb->LoaderCreateFailures = 1;
   TestSupport::WriteText(FData.Join("Tuvarin"), "a file where the folder should go");
@@ -170,6 +199,7 @@ TEST_F(MainFormWebViewTest, BrowserInitializationErrorShowsMessageAndUnsignedCod
   auto form = std::make_unique<TMainForm>(nullptr);
   form->Show();
   FWeb->RaiseInitializationError(static_cast<TWVResult>(0x80070005u), "denied");
+  FUi->AdvanceTime(10);  // the box comes after the runtime's callback
   ASSERT_EQ(FUi->MessageBoxes.size(), 1u);
   EXPECT_EQ(FUi->MessageBoxes[0], Text("err.webview_init") + "denied (0x80070005)");
   EXPECT_TRUE(Traced("OnBrowserInitializationError：denied (0x80070005)"));
@@ -193,9 +223,95 @@ TEST_F(MainFormWebViewTest, AfterCreatedLoadsTheBundleFiltersNavigatesAndInstall
   for (size_t i = 1; i < order.size(); ++i) EXPECT_LT(IndexOf(order[i - 1]), IndexOf(order[i])) << order[i];
 }
 
+TEST_F(MainFormWebViewTest, EntryPageLoadsOnlyOnceTheListenerIsInPlace) {
+  // The runtime applies the script asynchronously; its completion says when.
+  struct TCase {
+    const char* Name;
+    TWVResult Result;
+    std::string Trace;
+  };
+  const TCase cases[] = {
+      {"applied", WV_S_OK, "注入系统恢复监听器：已生效"},
+      {"refused by the runtime", static_cast<TWVResult>(0x80004005u),
+       "注入系统恢复监听器：注册失败：0x80004005，仍加载入口页"},
+  };
+  FWeb->HoldDocumentScripts = true;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const size_t linesBefore = Traces().size();
+    auto form = ShowCreated();
+    EXPECT_EQ(Browser().DocumentCreatedScripts, std::vector<std::string>{kSystemResumeListenerScript});
+    EXPECT_TRUE(Browser().Navigations.empty()) << "the entry page waits for the listener";
+    FUi->AdvanceTime(50);
+    EXPECT_TRUE(Browser().Navigations.empty());
+    FWeb->CompleteDocumentScripts(c.Result, FWeb->Browsers.size() - 1);
+    EXPECT_EQ(Browser().Navigations, std::vector<std::string>{kOrigin});
+    const auto traces = Traces();
+    const auto begin = traces.begin() + static_cast<std::ptrdiff_t>(linesBefore);
+    const auto completed = std::find(begin, traces.end(), c.Trace);
+    EXPECT_NE(completed, traces.end());
+    EXPECT_LT(completed, std::find(begin, traces.end(), "准备直接加载入口页：" + kOrigin));
+    FUi->AdvanceTime(10);
+    EXPECT_TRUE(FUi->MessageBoxes.empty());
+  }
+}
+
+TEST_F(MainFormWebViewTest, ListenerCompletionOfAReplacedBrowserLoadsNothing) {
+  FWeb->HoldDocumentScripts = true;
+  auto form = ShowCreated();
+  FWeb->RaiseProcessFailed(TWVProcessFailedKind::BrowserProcessExited);
+  FUi->AdvanceTime(50);
+  ASSERT_EQ(FWeb->Browsers.size(), 2u);
+  FWeb->RaiseAfterCreated(1);
+  FWeb->CompleteDocumentScripts(WV_S_OK, 0);  // the first browser is gone: nothing comes
+  EXPECT_TRUE(FWeb->Browsers[1]->Navigations.empty());
+  FWeb->CompleteDocumentScripts(WV_S_OK, 1);
+  EXPECT_EQ(FWeb->Browsers[1]->Navigations, std::vector<std::string>{kOrigin});
+}
+
+TEST_F(MainFormWebViewTest, BoxesOfRuntimeCallbacksComeAfterTheCallbackReturned) {
+  // A box runs a message loop; inside a runtime's handler it would take the runtime's
+  // next messages. Each case raises one callback that ends in a box.
+  struct TCase {
+    const char* Name;
+    std::function<void(TestSupport::TScriptedWebViewBackend&)> Raise;
+    std::string Box;
+  };
+  const TCase cases[] = {
+      {"browser initialisation error",
+       [](auto& web) { web.RaiseInitializationError(static_cast<TWVResult>(0x80004005u), "no"); },
+       Text("err.webview_init") + "no (0x80004005)"},
+      {"entry page cannot be prepared",
+       [](auto& web) {
+         web.FilterSucceeds = false;
+         web.RaiseAfterCreated(web.Browsers.size() - 1);
+       },
+       Text("err.navigate_entry") + "AddWebResourceRequestedFilter 失败：返回 False"},
+      {"third process failure",
+       [](auto& web) {
+         web.RaiseAfterCreated(web.Browsers.size() - 1);
+         for (int i = 0; i < 3; ++i)
+           web.RaiseProcessFailed(TWVProcessFailedKind::RenderProcessExited, web.Browsers.size() - 1);
+       },
+       Text("err.webview_crashed")},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    FUi->MessageBoxes.clear();
+    FWeb->FilterSucceeds = true;
+    auto form = std::make_unique<TMainForm>(nullptr);
+    form->Show();
+    c.Raise(*FWeb);
+    EXPECT_TRUE(FUi->MessageBoxes.empty()) << "not inside the callback";
+    FUi->AdvanceTime(10);
+    EXPECT_EQ(FUi->MessageBoxes, std::vector<std::string>{c.Box});
+  }
+}
+
 TEST_F(MainFormWebViewTest, RefusedFilterEndsTheSequenceWithTheNavigateBox) {
   FWeb->FilterSucceeds = false;
   auto form = ShowCreated();
+  FUi->AdvanceTime(10);
   ASSERT_EQ(FUi->MessageBoxes.size(), 1u);
   EXPECT_EQ(FUi->MessageBoxes[0], Text("err.navigate_entry") + "AddWebResourceRequestedFilter 失败：返回 False");
   EXPECT_TRUE(Traced("加载入口 URL 异常：AddWebResourceRequestedFilter 失败：返回 False"));

@@ -71,9 +71,11 @@ class TScriptedBrowserPeer : public IWVBrowserPeer {
     FState.Scripts.push_back(script);
     return FBackend.ScriptSucceeds;
   }
-  bool AddScriptToExecuteOnDocumentCreated(const std::string& script) override {
+  bool AddScriptToExecuteOnDocumentCreated(const std::string& script, TWVScriptAddedEvent done) override {
     FState.DocumentCreatedScripts.push_back(script);
-    return FBackend.ScriptSucceeds;
+    if (!FBackend.ScriptSucceeds) return false;
+    FState.DocumentScriptsPending.push_back(std::move(done));
+    return true;
   }
   bool PostWebMessageAsString(const std::string& text) override {
     FState.Posted.push_back(text);
@@ -162,6 +164,15 @@ void TScriptedWebViewBackend::RaiseAfterCreated(size_t browser) {
   state.Created = true;
   TWVBrowser& live = Live(state);
   if (live.OnAfterCreated) live.OnAfterCreated(live);
+  if (!HoldDocumentScripts) CompleteDocumentScripts(WV_S_OK, browser);
+}
+
+void TScriptedWebViewBackend::CompleteDocumentScripts(TWVResult result, size_t browser) {
+  TScriptedBrowser& state = *Browsers.at(browser);
+  const auto pending = std::move(state.DocumentScriptsPending);
+  state.DocumentScriptsPending.clear();
+  for (const TWVScriptAddedEvent& done : pending)
+    if (done && state.Browser != nullptr) done(result);
 }
 
 void TScriptedWebViewBackend::RaiseInitializationError(TWVResult code, const std::string& message, size_t browser) {

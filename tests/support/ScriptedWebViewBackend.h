@@ -39,6 +39,8 @@ struct TScriptedBrowser {
   std::vector<std::string> Navigations;
   std::vector<std::string> Scripts;
   std::vector<std::string> DocumentCreatedScripts;
+  // Their completions, in order; the test delivers them (CompleteDocumentScripts).
+  std::vector<TWVScriptAddedEvent> DocumentScriptsPending;
   std::vector<std::string> Posted;
   std::vector<std::string> Filters;
   int PageProcessesEnded = 0;
@@ -94,6 +96,10 @@ class TScriptedWebViewBackend : public IWebViewBackend {
   bool ScriptSucceeds = true;
   // The browser can end its page's process (WebKitGTK can, WebView2 cannot).
   bool PageProcessCanBeEnded = false;
+  // False: RaiseAfterCreated delivers the completions of the scripts added inside
+  // OnAfterCreated once it has returned (the runtime's next turn); true: they wait for
+  // CompleteDocumentScripts.
+  bool HoldDocumentScripts = false;
   // Non-zero: making a response fails with this code.
   TWVResult ResponseFailure = 0;
 
@@ -112,6 +118,8 @@ class TScriptedWebViewBackend : public IWebViewBackend {
   // A page message with its JSON text and the sender's document URL.
   void PostFromPage(const std::string& json, const std::string& source, size_t browser = 0);
   void RaiseProcessFailed(TWVProcessFailedKind kind, size_t browser = 0);
+  // Delivers the completions of the document-created scripts added so far.
+  void CompleteDocumentScripts(TWVResult result = WV_S_OK, size_t browser = 0);
   // A request of the page for a new window; returns the arguments as the host left them.
   TWVNewWindowRequestedArgs RequestNewWindow(const std::string& uri, size_t browser = 0);
 

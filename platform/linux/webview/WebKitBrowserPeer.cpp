@@ -7,6 +7,7 @@
 #include "platform/DeveloperTools.h"
 #include "platform/linux/webview/PageScripts.h"
 #include "platform/linux/webview/WebKitLockdown.h"
+#include "platform/linux/webview/WebKitViewFocus.h"
 #include "platform/linux/webview/WebViewLinux.h"
 #include "platform/linux/webview/WebViewText.h"
 
@@ -159,6 +160,7 @@ GtkWidget* OnCreateWebView(WebKitWebView*, WebKitNavigationAction* action, gpoin
 gboolean RaiseAfterCreated(gpointer data) {
   auto* peer = static_cast<TWebKitBrowserPeer*>(data);
   peer->MarkCreated();
+  KeepFocusOnView(peer->View());
   if (peer->Owner().OnAfterCreated) peer->Owner().OnAfterCreated(peer->Owner());
   return G_SOURCE_REMOVE;
 }
@@ -278,10 +280,12 @@ bool TWebKitBrowserPeer::ExecuteScript(const std::string& script) {
   return true;
 }
 
-// A user script at document start in the top frame, in the page's own world.
-bool TWebKitBrowserPeer::AddScriptToExecuteOnDocumentCreated(const std::string& script) {
+// A user script at document start in the top frame, in the page's own world. WebKit
+// has it in place at once, for every document loaded from now on: done comes at once.
+bool TWebKitBrowserPeer::AddScriptToExecuteOnDocumentCreated(const std::string& script, TWVScriptAddedEvent done) {
   if (!CoreWebView2()) return false;
   AddUserScript(FContentManager.Get(), script.c_str(), nullptr);
+  if (done) done(WV_S_OK);
   return true;
 }
 

@@ -66,7 +66,7 @@ class TWebKitBrowserPeer final : public IWVBrowserPeer {
   bool CoreWebView2() override { return FCreated && FView; }
   bool Navigate(const std::string& url) override;
   bool ExecuteScript(const std::string& script) override;
-  bool AddScriptToExecuteOnDocumentCreated(const std::string& script) override;
+  bool AddScriptToExecuteOnDocumentCreated(const std::string& script, TWVScriptAddedEvent done) override;
   bool PostWebMessageAsString(const std::string& text) override;
   bool AddWebResourceRequestedFilter(const std::string& pattern, TWVWebResourceContext context) override;
   bool TerminatePageProcess() override;
@@ -87,6 +87,7 @@ class TWebKitBrowserPeer final : public IWVBrowserPeer {
   // WebView2 runtime does; the reports stop once it answers again.
   void PageResponsivenessChanged(bool responsive);
   bool Created() const { return FCreated; }
+  WebKitWebView* View() const { return FView.Get(); }
   void MarkCreated() {
     FCreatedSource = 0;
     FCreated = true;

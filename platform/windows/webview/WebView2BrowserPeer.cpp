@@ -129,10 +129,14 @@ class TWebView2BrowserPeer final : public IWVBrowserPeer {
     return SUCCEEDED(FCore->ExecuteScript(Utf8ToWide(script).c_str(), done.Get()));
   }
 
-  bool AddScriptToExecuteOnDocumentCreated(const std::string& script) override {
+  bool AddScriptToExecuteOnDocumentCreated(const std::string& script, TWVScriptAddedEvent done) override {
     if (!FCore) return false;
-    auto done = TAddScriptCompletedHandler::Make(nullptr);
-    return SUCCEEDED(FCore->AddScriptToExecuteOnDocumentCreated(Utf8ToWide(script).c_str(), done.Get()));
+    std::weak_ptr<TWebView2BrowserPeer*> alive = FAlive;
+    auto handler = TAddScriptCompletedHandler::Make([alive, done](HRESULT result, LPCWSTR) {
+      if (done && alive.lock()) done(result);
+      return S_OK;
+    });
+    return SUCCEEDED(FCore->AddScriptToExecuteOnDocumentCreated(Utf8ToWide(script).c_str(), handler.Get()));
   }
 
   bool PostWebMessageAsString(const std::string& text) override {
@@ -145,6 +149,9 @@ class TWebView2BrowserPeer final : public IWVBrowserPeer {
   }
 
   ICoreWebView2Controller* Controller() const { return FController.Get(); }
+  void UpdatePageVisibility() {
+    if (FController) ShowPage(PageCanBeSeen());
+  }
 
  private:
   using TRemove = HRESULT (STDMETHODCALLTYPE ICoreWebView2::*)(EventRegistrationToken);
@@ -174,9 +181,11 @@ class TWebView2BrowserPeer final : public IWVBrowserPeer {
     AddEvents();
     // A new controller has empty bounds: nothing shows until they are set.
     FitControllerTo(FController.Get(), FParent);
-    FController->put_IsVisible(IsWindowVisible(FParent));
     FRoot = GetAncestor(FParent, GA_ROOT);
+    FPageShown = PageCanBeSeen();
+    FController->put_IsVisible(FPageShown ? TRUE : FALSE);
     if (FRoot) SetWindowSubclass(FRoot, &TWebView2BrowserPeer::RootWindowProc, reinterpret_cast<UINT_PTR>(this), 0);
+    if (FPageShown) FocusPage();
     if (FOwner.OnAfterCreated) FOwner.OnAfterCreated(FOwner);
   }
 
@@ -289,11 +298,49 @@ class TWebView2BrowserPeer final : public IWVBrowserPeer {
   // the top-level window.
   static LRESULT CALLBACK RootWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
                                          DWORD_PTR) {
+    auto* self = reinterpret_cast<TWebView2BrowserPeer*>(id);
     if (message == WM_MOVE || message == WM_MOVING) {
-      auto* self = reinterpret_cast<TWebView2BrowserPeer*>(id);
       if (self->FController) self->FController->NotifyParentWindowPositionChanged();
     }
-    return DefSubclassProc(window, message, wParam, lParam);
+    // The message may end the browser (a close): the peer is asked only if it lives.
+    const std::weak_ptr<TWebView2BrowserPeer*> alive = self->FAlive;
+    const LRESULT result = DefSubclassProc(window, message, wParam, lParam);
+    if (alive.lock()) self->FollowRootWindow(message, wParam);
+    return result;
+  }
+
+  // A hidden or minimised window hides the page (the runtime then throttles it and
+  // trims its memory, and the page sees document.visibilityState "hidden"); the
+  // controller keeps its last bounds meanwhile. Each time the window comes back or
+  // takes the focus, the keyboard goes to the page.
+  void FollowRootWindow(UINT message, WPARAM wParam) {
+    if (!FController) return;
+    switch (message) {
+      case WM_WINDOWPOSCHANGED:
+      case WM_SIZE: ShowPage(PageCanBeSeen()); break;
+      case WM_ACTIVATE:
+        if (LOWORD(wParam) != WA_INACTIVE && !HIWORD(wParam)) FocusPage();
+        break;
+      case WM_SETFOCUS: FocusPage(); break;
+      default: break;
+    }
+  }
+
+  bool PageCanBeSeen() const {
+    return FRoot != nullptr && IsWindowVisible(FRoot) && !IsIconic(FRoot) && IsWindowVisible(FParent);
+  }
+
+  void ShowPage(bool visible) {
+    if (visible == FPageShown) return;
+    FPageShown = visible;
+    FController->put_IsVisible(visible ? TRUE : FALSE);
+    if (!visible) return;
+    FitControllerTo(FController.Get(), FParent);
+    FocusPage();
+  }
+
+  void FocusPage() {
+    if (FController) FController->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
   }
 
   TWVBrowser& FOwner;
@@ -303,6 +350,7 @@ class TWebView2BrowserPeer final : public IWVBrowserPeer {
   HWND FRoot = nullptr;
   bool FCreating = false;
   bool FBrowserExited = false;
+  bool FPageShown = false;
   ComPtr<ICoreWebView2Controller> FController;
   ComPtr<ICoreWebView2> FCore;
   ComPtr<ICoreWebView2_4> FCore4;
@@ -316,6 +364,11 @@ ICoreWebView2Controller* ControllerIn(HWND windowParent) {
   const auto& browsers = BrowsersByWindow();
   const auto found = browsers.find(windowParent);
   return found == browsers.end() ? nullptr : found->second->Controller();
+}
+
+void UpdatePageVisibility(HWND windowParent) {
+  const auto& browsers = BrowsersByWindow();
+  if (const auto found = browsers.find(windowParent); found != browsers.end()) found->second->UpdatePageVisibility();
 }
 
 std::unique_ptr<IWVBrowserPeer> MakeWebView2BrowserPeer(TWVBrowser& browser) {

@@ -12,7 +12,7 @@ class TWebView2WindowParentPeer final : public Ui::Win32::TWin32ControlPeer<IWVW
  public:
   void SetVisible(bool visible) override {
     TWin32ControlPeer::SetVisible(visible);
-    if (ICoreWebView2Controller* controller = ControllerIn(Handle())) controller->put_IsVisible(visible ? TRUE : FALSE);
+    UpdatePageVisibility(Handle());
   }
 
   void UpdateSize() override { FitController(); }
@@ -33,6 +33,9 @@ void FitControllerTo(ICoreWebView2Controller* controller, HWND windowParent) {
   if (controller == nullptr || !IsWindow(windowParent)) return;
   RECT bounds{};
   GetClientRect(windowParent, &bounds);
+  // A minimised window's children shrink to nothing: the controller keeps its last
+  // bounds instead (it is hidden meanwhile), so the page never lays out at 0 x 0.
+  if (IsRectEmpty(&bounds)) return;
   controller->put_Bounds(bounds);
 }
 

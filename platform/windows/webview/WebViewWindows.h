@@ -66,6 +66,9 @@ std::unique_ptr<IWVWindowParentPeer> MakeWebView2WindowParentPeer();
 // The controller that draws in a window parent's window, if a browser was created
 // there: the window parent keeps its bounds and visibility in step.
 ICoreWebView2Controller* ControllerIn(HWND windowParent);
+// Shows the page of the browser in a window parent while that window can be seen (it
+// and its top-level window shown, not minimised), and hides it otherwise.
+void UpdatePageVisibility(HWND windowParent);
 // Gives the controller the window parent's whole client area.
 void FitControllerTo(ICoreWebView2Controller* controller, HWND windowParent);
 

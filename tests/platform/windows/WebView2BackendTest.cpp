@@ -339,6 +339,16 @@ TEST_F(WebView2Browser, ScriptsAreSubmittedAndDocumentScriptsRunInEachNewDocumen
   PumpUntil([] { return false; }, 200);
 }
 
+TEST_F(WebView2Browser, DocumentScriptCompletionComesThroughTheLoopAfterTheCall) {
+  std::vector<TWVResult> results;
+  ASSERT_TRUE(FBrowser->AddScriptToExecuteOnDocumentCreated("window.early = 1;",
+                                                            [&](TWVResult result) { results.push_back(result); }));
+  EXPECT_TRUE(results.empty()) << "never inside the call";
+  ASSERT_TRUE(PumpUntil([&] { return !results.empty(); }, 5000));
+  EXPECT_EQ(results, std::vector<TWVResult>{WV_S_OK});
+  EXPECT_TRUE(FRecord.Has("document-script-in-place 1")) << FRecord.Dump();
+}
+
 TEST_F(WebView2Browser, ProcessFailuresArriveWithTheirKind) {
   OpenEntryPage();
   Step("fail 1");

@@ -1,6 +1,7 @@
 // The stand-in's entry point: the installed runtime's export in
 // EmbeddedBrowserWebView.dll, the SDK loader's in WebView2Loader.dll (the same code,
 // built twice).
+#include "tests/platform/windows/standin/StandInStrict.h"
 #include "tests/platform/windows/standin/StandInWebView.h"
 
 namespace StandIn {
@@ -33,13 +34,13 @@ HRESULT CreateEnvironment(const char* entryPoint, PCWSTR userDataFolder,
   Post([held, fails] {
     if (fails) {
       Record("environment-failed");
-      held->Invoke(HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND), nullptr);
+      CallHost("environment-completed", [&] { held->Invoke(HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND), nullptr); });
       return;
     }
     auto environment = Make<TEnvironment>();
     Record("environment-created");
-    held->Invoke(S_OK, environment.Get());
-  });
+    CallHost("environment-completed", [&] { held->Invoke(S_OK, environment.Get()); });
+  }, DelayFromEnvironment(L"PELLOKIN_STANDIN_ENVIRONMENT_DELAY_MS"));
   return S_OK;
 }
 

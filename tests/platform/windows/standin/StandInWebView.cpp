@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "tests/platform/windows/standin/StandInArgs.h"
+#include "tests/platform/windows/standin/StandInStrict.h"
 
 namespace StandIn {
 
@@ -130,7 +131,7 @@ HRESULT STDMETHODCALLTYPE TEnvironment::CreateCoreWebView2Controller(
     }
     auto webView = Make<TWebView>(self.Get(), parent);
     Record("controller-created");
-    held->Invoke(S_OK, webView.Get());
+    CallHost("controller-completed", [&] { held->Invoke(S_OK, webView.Get()); });
   });
   return S_OK;
 }
@@ -200,7 +201,8 @@ template <class THandler, class TArgs>
 void TWebView::Raise(THandlers<THandler>& handlers, TArgs* args) {
   ComPtr<TWebView> keep(this);
   const auto copy = handlers;  // a handler may remove itself
-  for (const auto& [token, handler] : copy) handler->Invoke(static_cast<ICoreWebView2*>(this), args);
+  for (const auto& [token, handler] : copy)
+    CallHost("event", [&] { handler->Invoke(static_cast<ICoreWebView2*>(this), args); });
 }
 
 HRESULT STDMETHODCALLTYPE TWebView::get_IsVisible(BOOL* isVisible) {
@@ -209,7 +211,11 @@ HRESULT STDMETHODCALLTYPE TWebView::get_IsVisible(BOOL* isVisible) {
 }
 HRESULT STDMETHODCALLTYPE TWebView::put_IsVisible(BOOL isVisible) {
   if (FAILED(Usable())) return Usable();
-  if (FVisible != isVisible) Record(std::string("visible ") + (isVisible ? "1" : "0"));
+  if (FVisible != isVisible) {
+    Record(std::string("visible ") + (isVisible ? "1" : "0"));
+    // What the page's document.visibilityState becomes.
+    Record(std::string("visibility-state ") + (isVisible ? "visible" : "hidden"));
+  }
   FVisible = isVisible;
   ShowWindow(FWindow, isVisible ? SW_SHOWNA : SW_HIDE);
   return S_OK;
@@ -220,6 +226,8 @@ HRESULT STDMETHODCALLTYPE TWebView::get_Bounds(RECT* bounds) {
 }
 HRESULT STDMETHODCALLTYPE TWebView::put_Bounds(RECT bounds) {
   if (FAILED(Usable())) return Usable();
+  // A page laid out at no size at all reflows for nothing and shows nothing.
+  if (IsRectEmpty(&bounds)) Record("empty-bounds");
   if (!EqualRect(&bounds, &FBounds))
     Record("bounds " + std::to_string(bounds.left) + " " + std::to_string(bounds.top) + " " +
            std::to_string(bounds.right) + " " + std::to_string(bounds.bottom));
@@ -295,10 +303,18 @@ HRESULT STDMETHODCALLTYPE TWebView::AddScriptToExecuteOnDocumentCreated(
   if (FAILED(Usable())) return Usable();
   if (script == nullptr) return E_INVALIDARG;
   FDocumentScripts.push_back(script);
-  const std::wstring id = std::to_wstring(FDocumentScripts.size());
+  const size_t count = FDocumentScripts.size();
+  const std::wstring id = std::to_wstring(count);
   Record("document-script-added " + Shorten(Narrow(script), 60));
+  // Applied asynchronously: the script is in place from its completion on, and only
+  // documents created after that run it.
+  ComPtr<TWebView> self(this);
   ComPtr<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler> held(handler);
-  if (held) Post([held, id] { held->Invoke(S_OK, id.c_str()); });
+  Post([self, held, id, count] {
+    self->FScriptsInPlace = std::max(self->FScriptsInPlace, count);
+    Record("document-script-in-place " + Narrow(id.c_str()));
+    if (held) CallHost("script-added", [&] { held->Invoke(S_OK, id.c_str()); });
+  }, DelayFromEnvironment(L"PELLOKIN_STANDIN_SCRIPT_ADDED_DELAY_MS"));
   return S_OK;
 }
 
@@ -306,8 +322,15 @@ HRESULT STDMETHODCALLTYPE TWebView::ExecuteScript(LPCWSTR script, ICoreWebView2E
   if (FAILED(Usable())) return Usable();
   if (script == nullptr) return E_INVALIDARG;
   Record("execute-script " + Shorten(Narrow(script), 200));
+  // The resume notice: how many listeners of the current document hear it.
+  if (std::wstring(script).find(L"dispatchEvent(new CustomEvent(\"pcSystemResume\"))") != std::wstring::npos) {
+    size_t listeners = 0;
+    for (size_t i = 0; !FDocument.empty() && i < FScriptsRanInDocument; ++i)
+      listeners += FDocumentScripts[i].find(L"addEventListener(\"pcSystemResume\"") != std::wstring::npos;
+    Record("page-event pcSystemResume listeners=" + std::to_string(listeners));
+  }
   ComPtr<ICoreWebView2ExecuteScriptCompletedHandler> held(handler);
-  if (held) Post([held] { held->Invoke(S_OK, L"null"); });
+  if (held) Post([held] { CallHost("script-executed", [&] { held->Invoke(S_OK, L"null"); }); });
   return S_OK;
 }
 
@@ -354,7 +377,9 @@ void TWebView::LoadDocument(const std::wstring& uri) {
   }
   FDocument = WithoutFragment(uri);
   ++FDocuments;
-  for (const std::wstring& script : FDocumentScripts) Record("document-script-ran " + Shorten(Narrow(script.c_str()), 60));
+  FScriptsRanInDocument = FScriptsInPlace;
+  for (size_t i = 0; i < FScriptsInPlace; ++i)
+    Record("document-script-ran " + Shorten(Narrow(FDocumentScripts[i].c_str()), 60));
   Record("document " + Narrow(FDocument.c_str()) + " status=" + std::to_string(status));
   InvalidateRect(FWindow, nullptr, TRUE);
   OnDocumentLoaded(this);

@@ -73,7 +73,7 @@ class TWebView final : public TObject<ICoreWebView2Controller, ICoreWebView2_4> 
                                                   EventRegistrationToken*) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE remove_ZoomFactorChanged(EventRegistrationToken) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE SetBoundsAndZoomFactor(RECT, double) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON reason) override;
   HRESULT STDMETHODCALLTYPE add_MoveFocusRequested(ICoreWebView2MoveFocusRequestedEventHandler*,
                                                    EventRegistrationToken*) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE remove_MoveFocusRequested(EventRegistrationToken) override { return E_NOTIMPL; }
@@ -278,6 +278,10 @@ class TWebView final : public TObject<ICoreWebView2Controller, ICoreWebView2_4> 
   std::wstring FLastReply;
   std::vector<std::pair<std::wstring, COREWEBVIEW2_WEB_RESOURCE_CONTEXT>> FFilters;
   std::vector<std::wstring> FDocumentScripts;
+  // Scripts count from their completion on: the first this many are in place, and the
+  // current document ran this many when it was created.
+  size_t FScriptsInPlace = 0;
+  size_t FScriptsRanInDocument = 0;
   THandlers<ICoreWebView2NavigationStartingEventHandler> FNavigationStarting;
   THandlers<ICoreWebView2ProcessFailedEventHandler> FProcessFailed;
   THandlers<ICoreWebView2WebMessageReceivedEventHandler> FWebMessageReceived;

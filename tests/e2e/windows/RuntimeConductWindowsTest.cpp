@@ -1,0 +1,220 @@
+// pellokin.exe under Wine against the stand-in runtime where the stand-in is as strict
+// as the real runtime's documentation: a document-created script applied late, an
+// environment that comes after the loader's wait, the page's visibility and keyboard
+// focus as the window is hidden, minimised and restored, and no message loop inside
+// the runtime's callbacks.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/UUiTexts.h"
+#include "platform/windows/Utf16.h"
+#include "tests/e2e/windows/ProgramRun.h"
+#include "tests/e2e/windows/StandInRegistration.h"
+
+namespace {
+
+using TestSupport::RegisterStandInRuntime;
+using TestSupport::TProgramRun;
+using TestSupport::TRecordLine;
+using TestSupport::UnregisterStandInRuntime;
+
+const std::string kEntryDocument = "document https://app.pellokin.invalid/ status=200";
+
+// A setting of the stand-in for the programs this test starts.
+class TStandInSetting {
+ public:
+  TStandInSetting(const wchar_t* name, const wchar_t* value) : FName(name) { SetEnvironmentVariableW(name, value); }
+  ~TStandInSetting() { SetEnvironmentVariableW(FName, nullptr); }
+  TStandInSetting(const TStandInSetting&) = delete;
+  TStandInSetting& operator=(const TStandInSetting&) = delete;
+
+ private:
+  const wchar_t* FName;
+};
+
+std::string UiText(const char* key) {
+  wchar_t language[16] = L"zh-CN";
+  GetEnvironmentVariableW(L"PELLOKIN_E2E_UI_LANGUAGE", language, 16);
+  return TranslateUiText(Platform::WideToUtf8(language), key);
+}
+
+size_t CountPrefix(const std::vector<TRecordLine>& lines, const std::string& prefix, uint64_t since = 0) {
+  size_t count = 0;
+  for (const TRecordLine& line : lines) count += line.Tick >= since && line.Text.rfind(prefix, 0) == 0;
+  return count;
+}
+
+// The direct child windows of a window, by class.
+std::vector<HWND> ChildrenOfClass(HWND parent, const wchar_t* className) {
+  struct TSearch {
+    HWND Parent;
+    const wchar_t* Class;
+    std::vector<HWND> Found;
+  } search{parent, className, {}};
+  EnumChildWindows(
+      parent,
+      [](HWND child, LPARAM data) -> BOOL {
+        auto* out = reinterpret_cast<TSearch*>(data);
+        wchar_t name[64];
+        if (GetParent(child) == out->Parent && GetClassNameW(child, name, 64) && wcscmp(name, out->Class) == 0)
+          out->Found.push_back(child);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.Found;
+}
+
+class RuntimeConductWindows : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    UnregisterStandInRuntime();
+    ASSERT_TRUE(RegisterStandInRuntime(HKEY_CURRENT_USER));
+  }
+  void TearDown() override { UnregisterStandInRuntime(); }
+
+  // Waits for a record line with the prefix written at or after the tick.
+  static bool WaitForRecord(const TProgramRun& run, const std::string& prefix, uint64_t since = 0) {
+    return run.WaitFor([&] { return CountPrefix(run.Record(), prefix, since) > 0; });
+  }
+};
+
+TEST_F(RuntimeConductWindows, EntryPageWaitsForTheResumeListenerThatTheRuntimeAppliesLate) {
+  TStandInSetting late(L"PELLOKIN_STANDIN_SCRIPT_ADDED_DELAY_MS", L"1500");
+  TProgramRun run;
+  ASSERT_TRUE(run.Start("short.page"));
+  ASSERT_TRUE(run.WaitFor([&] { return run.Recorded("script-done") || !run.Running(); })) << run.RecordDump();
+  EXPECT_NE(run.ReplyTo("short"), "");
+
+  // The entry document was created with the listener in it.
+  const auto inPlace = run.FirstWithPrefix("document-script-in-place ");
+  const auto navigate = run.FirstWithPrefix("navigate https://app.pellokin.invalid/");
+  const auto document = run.FirstWithPrefix(kEntryDocument);
+  ASSERT_NE(inPlace.Tick, 0u) << run.RecordDump();
+  ASSERT_NE(document.Tick, 0u) << run.RecordDump();
+  EXPECT_LE(inPlace.Tick, navigate.Tick);
+  bool listenerRan = false;
+  for (const TRecordLine& line : run.Record()) {
+    if (line.Text == kEntryDocument) break;
+    listenerRan |= line.Text.rfind("document-script-ran ", 0) == 0;
+  }
+  EXPECT_TRUE(listenerRan) << run.RecordDump();
+
+  // A wake-up reaches the listener of that document.
+  HWND window = nullptr;
+  ASSERT_TRUE(run.WaitFor([&] { return (window = run.MainWindow()) != nullptr; }));
+  PostMessageW(window, WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, 0);
+  ASSERT_TRUE(WaitForRecord(run, "page-event pcSystemResume")) << run.RecordDump();
+  EXPECT_TRUE(run.Recorded("page-event pcSystemResume listeners=1")) << run.RecordDump();
+  EXPECT_FALSE(run.RecordedPrefix("nested-message-loop")) << run.RecordDump();
+  EXPECT_EQ(run.Close(), 0);
+}
+
+TEST_F(RuntimeConductWindows, HiddenOrMinimisedWindowHidesThePageAndEveryReturnGivesItTheKeyboard) {
+  TProgramRun run;
+  ASSERT_TRUE(run.Start("short.page"));
+  ASSERT_TRUE(run.WaitFor([&] { return run.Recorded("script-done") || !run.Running(); })) << run.RecordDump();
+  HWND window = nullptr;
+  ASSERT_TRUE(run.WaitFor([&] { return (window = run.MainWindow()) != nullptr; }));
+  // The controller takes the focus when it is made.
+  EXPECT_GE(CountPrefix(run.Record(), "move-focus reason=0", run.FirstWithPrefix("controller-created").Tick), 1u)
+      << run.RecordDump();
+
+  // Into the tray and back.
+  uint64_t since = GetTickCount64();
+  PostMessageW(window, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  ASSERT_TRUE(run.WaitFor([&] { return !IsWindowVisible(window); }));
+  ASSERT_TRUE(WaitForRecord(run, "visibility-state hidden", since)) << run.RecordDump();
+  since = GetTickCount64();
+  ASSERT_TRUE(run.DoubleClickTrayIcon());
+  ASSERT_TRUE(WaitForRecord(run, "visibility-state visible", since)) << run.RecordDump();
+  EXPECT_TRUE(WaitForRecord(run, "move-focus reason=0", since)) << run.RecordDump();
+
+  // Activation (Alt+Tab) and the focus given to the window.
+  for (const auto& [message, wParam] : std::vector<std::pair<UINT, WPARAM>>{{WM_ACTIVATE, WA_ACTIVE},
+                                                                              {WM_SETFOCUS, 0}}) {
+    SCOPED_TRACE(message);
+    since = GetTickCount64();
+    PostMessageW(window, message, wParam, 0);
+    EXPECT_TRUE(WaitForRecord(run, "move-focus reason=0", since)) << run.RecordDump();
+  }
+
+  // A plain minimise and restore (as the task bar does).
+  since = GetTickCount64();
+  ShowWindow(window, SW_MINIMIZE);
+  ASSERT_TRUE(WaitForRecord(run, "visibility-state hidden", since)) << run.RecordDump();
+  since = GetTickCount64();
+  ShowWindow(window, SW_RESTORE);
+  ASSERT_TRUE(WaitForRecord(run, "visibility-state visible", since)) << run.RecordDump();
+  EXPECT_TRUE(WaitForRecord(run, "move-focus reason=0", since)) << run.RecordDump();
+  // Wine may hear of the window manager's iconic state late and minimise the window
+  // once more (to the tray, as the program does); it is brought back for the close.
+  Sleep(1500);
+  if (!IsWindowVisible(window)) {
+    std::printf("[note] the window went to the tray after its restore; restored again\n");
+    ASSERT_TRUE(run.DoubleClickTrayIcon());
+    ASSERT_TRUE(run.WaitFor([&] { return IsWindowVisible(window) != FALSE; }));
+  }
+
+  // The controller kept its bounds all the while.
+  EXPECT_FALSE(run.RecordedPrefix("empty-bounds")) << run.RecordDump();
+  EXPECT_FALSE(run.RecordedPrefix("nested-message-loop")) << run.RecordDump();
+  EXPECT_EQ(run.Close(), 0) << "visible " << IsWindowVisible(window) << " main " << run.MainWindow() << " "
+                            << window << "\n" << run.RecordDump() << run.ErrorOutput();
+}
+
+TEST_F(RuntimeConductWindows, LateEnvironmentIsKeptAndTheRestoreBuildsOneBrowserInTheSameWindowParent) {
+  TStandInSetting slow(L"PELLOKIN_STANDIN_ENVIRONMENT_DELAY_MS", L"7000");
+  TProgramRun run;
+  ASSERT_TRUE(run.Start("short.page"));
+  HWND box = nullptr;
+  ASSERT_TRUE(run.WaitFor([&] { return (box = run.FindMessageBox()) != nullptr || !run.Running(); }));
+  ASSERT_NE(box, nullptr) << run.ErrorOutput();
+  EXPECT_EQ(TProgramRun::MessageBoxText(box), UiText("err.loader_timeout"));
+  ASSERT_TRUE(WaitForRecord(run, "environment-created")) << run.RecordDump();
+  PostMessageW(box, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(run.WaitFor([&] { return run.FindMessageBox() == nullptr; }));
+  EXPECT_FALSE(run.RecordedPrefix("create-controller")) << "nothing is built before the next show";
+
+  HWND window = nullptr;
+  ASSERT_TRUE(run.WaitFor([&] { return (window = run.MainWindow()) != nullptr; }));
+  const std::vector<HWND> parents = ChildrenOfClass(window, L"PellokinChild");
+  ASSERT_EQ(parents.size(), 1u);
+  PostMessageW(window, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  ASSERT_TRUE(run.WaitFor([&] { return !IsWindowVisible(window); }));
+  ASSERT_TRUE(run.DoubleClickTrayIcon());
+  ASSERT_TRUE(run.WaitFor([&] { return run.Recorded("script-done") || !run.Running(); })) << run.RecordDump();
+  EXPECT_NE(run.ReplyTo("short"), "") << run.RecordDump();
+
+  const auto record = run.Record();
+  EXPECT_EQ(CountPrefix(record, "environment-requested"), 1u);
+  EXPECT_EQ(CountPrefix(record, "create-controller"), 1u);
+  EXPECT_EQ(CountPrefix(record, "controller-created"), 1u);
+  EXPECT_EQ(ChildrenOfClass(window, L"PellokinChild"), parents) << "one window parent, the first";
+  EXPECT_EQ(ChildrenOfClass(parents[0], L"PellokinStandInPage").size(), 1u) << "the page draws in it";
+  EXPECT_EQ(run.FindMessageBox(), nullptr);
+  EXPECT_FALSE(run.RecordedPrefix("nested-message-loop")) << run.RecordDump();
+  EXPECT_EQ(run.Close(), 0);
+}
+
+TEST_F(RuntimeConductWindows, GiveUpBoxComesAfterTheRuntimesEventHasReturned) {
+  TProgramRun run;
+  ASSERT_TRUE(run.Start("giveup.page"));
+  HWND box = nullptr;
+  ASSERT_TRUE(run.WaitFor([&] { return (box = run.FindMessageBox()) != nullptr || !run.Running(); }))
+      << run.RecordDump();
+  ASSERT_NE(box, nullptr) << run.RecordDump();
+  EXPECT_EQ(TProgramRun::MessageBoxText(box), UiText("err.webview_crashed"));
+  // While the box is up, the runtime's messages keep coming, but none inside a handler.
+  Sleep(500);
+  EXPECT_FALSE(run.RecordedPrefix("nested-message-loop")) << run.RecordDump();
+  PostMessageW(box, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(run.WaitFor([&] { return run.FindMessageBox() == nullptr; }));
+  EXPECT_TRUE(run.Running());
+  EXPECT_EQ(run.Close(), 0);
+}
+
+}  // namespace
