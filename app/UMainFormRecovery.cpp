@@ -33,7 +33,7 @@ void TMainForm::OnBrowserProcessFailed(TWVBrowser&, const TWVProcessFailedArgs& 
   Log(std::string("OnBrowserProcessFailed：") + ProcessFailedKindName(aArgs.Kind));
   const bool gaveUpBefore = FRecovery.GaveUp();
   switch (FRecovery.OnProcessFailed(aArgs.Kind, Ui::GetTickCount())) {
-    case TRecoveryAction::None:
+    case TRecoveryAction::NoAction:
       if (gaveUpBefore && aArgs.Kind != TWVProcessFailedKind::FrameRenderProcessExited &&
           aArgs.Kind != TWVProcessFailedKind::Other)
         Log("WebView 恢复：已停止恢复，本次失败不再处理。");

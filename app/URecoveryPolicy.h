@@ -16,7 +16,7 @@
 #include "platform/webview/WVTypes.h"
 
 enum class TRecoveryAction {
-  None,      // nothing to do (yet)
+  NoAction,  // nothing to do (yet); not "None", which X11 defines as a macro
   Reload,    // load the entry page again in the same browser
   Recreate,  // close the dead browser and create a new one from a new environment
   GiveUp,    // stop recovering and tell the user

@@ -113,7 +113,7 @@ class MainFormRecoveryTest : public ::testing::Test {
 
 const char* ActionName(TRecoveryAction action) {
   switch (action) {
-    case TRecoveryAction::None: return "none";
+    case TRecoveryAction::NoAction: return "none";
     case TRecoveryAction::Reload: return "reload";
     case TRecoveryAction::Recreate: return "recreate";
     case TRecoveryAction::GiveUp: return "give up";
@@ -184,7 +184,7 @@ TEST(RecoveryPolicy, TryingAgainAfterGivingUpKeepsTheExitsOfTheLastMinute) {
   for (uint32_t tick : {1000u, 2000u}) EXPECT_EQ(policy.OnProcessFailed(kPageExit, tick), TRecoveryAction::Reload);
   EXPECT_EQ(policy.OnProcessFailed(kBrowserExit, 3000), TRecoveryAction::GiveUp);
   EXPECT_TRUE(policy.GaveUp());
-  EXPECT_EQ(policy.OnProcessFailed(kPageExit, 4000), TRecoveryAction::None);
+  EXPECT_EQ(policy.OnProcessFailed(kPageExit, 4000), TRecoveryAction::NoAction);
   policy.TryAgain();
   EXPECT_FALSE(policy.GaveUp());
   EXPECT_EQ(policy.OnProcessFailed(kPageExit, 5000), TRecoveryAction::GiveUp);
