@@ -157,6 +157,58 @@ TEST_F(EndToEnd, TheDocumentCannotLeaveTheVirtualOrigin) {
   }
 }
 
+// The machine's files are out of the page's reach: a file:// image, script, style
+// sheet, fetch and frame all fail, though the files are there to be read.
+TEST_F(EndToEnd, ThePageReachesNoLocalFiles) {
+  TestSupport::TTempFolder files;
+  TestSupport::WriteText(files.Join("probe.svg"),
+                         R"(<svg xmlns="http://www.w3.org/2000/svg" width="4" height="4"><rect width="4" height="4"/></svg>)");
+  TestSupport::WriteText(files.Join("probe.js"), "window.__fileScriptRan = true;");
+  TestSupport::WriteText(files.Join("probe.css"), "#marker { letter-spacing: 7px; }");
+  TestSupport::WriteText(files.Join("probe.txt"), "local secret");
+  TestSupport::WriteText(files.Join("probe.html"), "<script>parent.postMessage({fileFrame: 'loaded'}, '*')</script>");
+  PageState();
+  const std::string base = "file://" + files.Path() + "/";
+  FWindow.Evaluate(R"((() => {
+    const out = window.__fileProbe = {};
+    const settle = (key, value) => { if (!(key in out)) out[key] = value; };
+    window.addEventListener('message', (e) => { if (e.data && e.data.fileFrame) out.frameScript = 'ran'; });
+    const image = new Image();
+    image.onload = () => settle('image', 'loaded');
+    image.onerror = () => settle('image', 'failed');
+    image.src = ')" + base + R"(probe.svg';
+    const script = document.createElement('script');
+    script.onload = () => settle('script', 'loaded');
+    script.onerror = () => settle('script', 'failed');
+    script.src = ')" + base + R"(probe.js';
+    document.head.appendChild(script);
+    const sheet = document.createElement('link');
+    sheet.rel = 'stylesheet';
+    sheet.onload = () => settle('sheet', 'loaded');
+    sheet.onerror = () => settle('sheet', 'failed');
+    sheet.href = ')" + base + R"(probe.css';
+    document.head.appendChild(sheet);
+    fetch(')" + base + R"(probe.txt').then((r) => r.text()).then((t) => settle('fetch', 'read: ' + t),
+                                                             () => settle('fetch', 'failed'));
+    const frame = document.createElement('iframe');
+    frame.src = ')" + base + R"(probe.html';
+    document.body.appendChild(frame);
+    return 'probing';
+  })())");
+  ASSERT_TRUE(E2E::PumpUntil([&] {
+    return FWindow.Evaluate("String(['image', 'script', 'sheet', 'fetch'].every((k) => k in window.__fileProbe))") ==
+           "true";
+  }));
+  E2E::PumpFor(1500);  // time for the frame's script, had it loaded
+  for (const char* key : {"image", "script", "sheet", "fetch"})
+    EXPECT_EQ(FWindow.Evaluate(std::string("window.__fileProbe.") + key), "failed") << key;
+  EXPECT_EQ(FWindow.Evaluate("String(window.__fileScriptRan)"), "undefined");
+  EXPECT_EQ(FWindow.Evaluate("getComputedStyle(document.getElementById('marker')).letterSpacing"), "normal");
+  EXPECT_EQ(FWindow.Evaluate("String(window.__fileProbe.frameScript)"), "undefined");
+  // The page itself still works.
+  EXPECT_EQ(FWindow.Evaluate("document.getElementById('marker').textContent"), "e2e front end");
+}
+
 // The origin's host in other letters is the same origin: the page is served there.
 TEST_F(EndToEnd, TheVirtualOriginIsServedWhateverTheLetterCaseOfItsHost) {
   PageState();
