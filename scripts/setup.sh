@@ -11,6 +11,8 @@ packages=(
   rapidjson-dev zlib1g-dev libssl-dev libglib2.0-dev
   # Linux host
   libgtk-3-dev libwebkit2gtk-4.1-dev
+  # WebKit's sandbox for the page's process (the .deb depends on both)
+  bubblewrap xdg-dbus-proxy
   # tests, benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # Windows cross build and its tests under Wine
