@@ -20,7 +20,7 @@ struct TUiText {
 
 // Every key has a text in every language. Leading blanks and the blank before a
 // French colon belong to the texts.
-constexpr std::array<TUiText, 13> kUiTexts = {{
+constexpr std::array<TUiText, 14> kUiTexts = {{
     {"app.title",
      {
       "Pellokin Anti-Addiction System",  // en
@@ -202,6 +202,20 @@ constexpr std::array<TUiText, 13> kUiTexts = {{
       "A página parou de funcionar e não pôde ser recuperada. Reinicie o programa.",  // pt
       "페이지가 작동을 멈췄으며 복구할 수 없습니다. 프로그램을 다시 시작하세요.",  // ko
       "توقفت الصفحة عن العمل وتعذر استعادتها. يرجى إعادة تشغيل البرنامج.",  // ar
+     }},
+    {"err.instance_unanswered",
+     {
+      "The program is already running but does not respond. Please wait a moment and try again, or end the running program.",  // en
+      "程序已在运行，但没有响应。请稍后再试，或结束正在运行的程序。",  // zh-CN
+      "程式已在執行，但沒有回應。請稍後再試，或結束正在執行的程式。",  // zh-TW
+      "プログラムは既に実行中ですが、応答しません。しばらくしてからもう一度お試しいただくか、実行中のプログラムを終了してください。",  // ja
+      "Программа уже запущена, но не отвечает. Подождите немного и повторите попытку или завершите запущенную программу.",  // ru
+      "Le programme est déjà en cours d'exécution mais ne répond pas. Patientez un instant et réessayez, ou fermez le programme en cours.",  // fr
+      "Das Programm läuft bereits, reagiert aber nicht. Bitte warten Sie einen Moment und versuchen Sie es erneut, oder beenden Sie das laufende Programm.",  // de
+      "El programa ya se está ejecutando pero no responde. Espere un momento y vuelva a intentarlo, o cierre el programa en ejecución.",  // es
+      "O programa já está em execução, mas não responde. Aguarde um momento e tente novamente, ou encerre o programa em execução.",  // pt
+      "프로그램이 이미 실행 중이지만 응답하지 않습니다. 잠시 후 다시 시도하거나 실행 중인 프로그램을 종료하세요.",  // ko
+      "البرنامج قيد التشغيل بالفعل لكنه لا يستجيب. يرجى الانتظار قليلا والمحاولة مرة أخرى، أو إنهاء البرنامج قيد التشغيل.",  // ar
      }},
 }};
 

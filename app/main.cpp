@@ -5,8 +5,10 @@
 
 #include "app/UHostTrace.h"
 #include "app/UMainForm.h"
+#include "app/UUiTexts.h"
 #include "platform/ProgramEntry.h"
 #include "platform/ProgramId.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/SingleInstance.h"
 
@@ -21,7 +23,9 @@ int PellokinMain() {
         Log("程序已在运行：已请其恢复主窗口，本次启动结束。");
         return 0;
       case Ui::TInstanceRole::Unanswered:
+        // Without a window of its own the start would otherwise end without a word.
         Log("程序已在运行，但没有响应；本次启动结束。");
+        Ui::ShowMessageBox(TranslateUiText(DetectUiLanguage(), "err.instance_unanswered"));
         return 1;
       case Ui::TInstanceRole::First:
         break;

@@ -55,11 +55,12 @@ bool FileExists(std::string_view path);       // an existing regular file
 bool DirectoryExists(std::string_view path);  // an existing folder
 
 // Creates the folder with every missing parent. False when it could not; an
-// existing folder is fine.
+// existing folder is fine and keeps its mode. Linux creates folders 0700.
 bool CreateDirectories(std::string_view path);
 
 // Writes the bytes to a temporary file in the same folder, then renames it over
 // path: a failure leaves an existing file untouched and no partial file behind.
+// Linux creates files 0600 (as the next one does).
 void WriteFileReplacing(std::string_view path, const void* data, size_t size);
 
 // Creates the file only when nothing of that name exists yet (no file, folder or link)

@@ -14,6 +14,7 @@
 #include "platform/DebugOutput.h"
 #include "platform/FileSystem.h"
 #include "platform/KnownFolders.h"
+#include "platform/PathSpelling.h"
 #include "providers/ImageData.h"
 
 namespace {
@@ -52,12 +53,27 @@ bool LiesDirectlyIn(const std::string& path, const std::string& realFolder) {
   return !real.empty() && Platform::IsSameFolderPath(Platform::ExtractFileDir(real), realFolder);
 }
 
+// A photo of the store: a picture by its extension, with a name that replies can carry
+// (a name that is not UTF-8 would make the page's reply vanish).
+bool IsStorePhotoName(const std::string& name) { return IsImageFile(name) && IsValidUtf8(name); }
+
+// The text of a path from the page, judged before anything it names is touched: a plain
+// local absolute path whose folder part spells the store folder and whose name is a
+// photo name. Another machine's path, a device or a drive-relative form never gets a
+// file-system call (on Windows even a look at a UNC path hands the user's credentials
+// to that host).
+bool TextNamesStoreEntry(const std::string& path, const std::string& folder) {
+  const auto parts = SplitLocalAbsolutePath(path, Platform::NativePathRules());
+  return parts && IsStorePhotoName(parts->Name) && Platform::TextSpellsFolder(parts->Folder, folder);
+}
+
 // A path that the page handed over, accepted only when it names an entry of the store
-// itself: the folder part is the store folder (in any spelling, reached through links or
-// not), and the file that the entry leads to stays in the store. A link elsewhere that
-// leads in is no such path, so what is checked is what is then read or deleted.
+// itself: its text says so (above), the folder part is the store folder (in any
+// spelling, reached through links or not), and the file that the entry leads to stays
+// in the store. A link elsewhere that leads in is no such path, so what is checked is
+// what is then read or deleted.
 bool IsUsableStorePath(const std::string& path, const std::string& folder) {
-  if (path.empty() || !Platform::FileExists(path)) return false;
+  if (path.empty() || !TextNamesStoreEntry(path, folder) || !Platform::FileExists(path)) return false;
   const std::string realFolder = Platform::ResolveRealPath(folder);
   const std::string realParent = Platform::ResolveRealPath(Platform::ExtractFileDir(path));
   return !realParent.empty() && Platform::IsSameFolderPath(realParent, realFolder) && LiesDirectlyIn(path, realFolder);
@@ -81,10 +97,6 @@ class TEntryGuard {
   std::string FRealFolder;
   bool FResolved = false;
 };
-
-// A photo of the store: a picture by its extension, with a name that replies can carry
-// (a name that is not UTF-8 would make the page's reply vanish).
-bool IsStorePhotoName(const std::string& name) { return IsImageFile(name) && IsValidUtf8(name); }
 
 bool ContainsDevice(std::string_view name, const std::string& deviceNeedle) {
   return deviceNeedle.empty() || name.find(deviceNeedle) != std::string_view::npos;

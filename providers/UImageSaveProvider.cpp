@@ -28,6 +28,18 @@ bool IsPlainFileName(std::string_view name) {
   return name.find_first_of("\\/:") == std::string_view::npos && name != "." && name != "..";
 }
 
+// A name given by the page must end in a picture's extension: a file such as
+// desktop.ini, x.url or x.lnk in a picture folder makes Windows Explorer act on it
+// (fetch its icon from another machine, with the user's credentials).
+bool HasPictureExtension(std::string_view name) {
+  const size_t dot = name.find_last_of('.');
+  if (dot == std::string_view::npos) return false;
+  const std::string extension = LowerAscii(name.substr(dot));
+  for (const char* known : {".png", ".jpg", ".jpeg", ".gif", ".webp", ".bmp"})
+    if (extension == known) return true;
+  return false;
+}
+
 // The album folder, normalised, strictly inside the Pictures folder.
 std::string ResolveAlbumFolder(const std::string& picturesFolder, const std::string& album) {
   const std::string joined = Platform::JoinPath(picturesFolder, AlbumWithSystemSeparators(album));
@@ -75,6 +87,8 @@ std::string SaveScreenshot(std::string_view imageData, const std::string& fileNa
     // Without a name, the file is named after the time, read once, here.
     const std::string stem = name.empty() ? "image_" + FormatCompactDateTime(Platform::LocalNow()) : std::string();
 
+    if (!name.empty() && !HasPictureExtension(name))
+      throw std::runtime_error("文件名无效：扩展名必须是 .png、.jpg、.jpeg、.gif、.webp 或 .bmp");
     const std::string albumFolder = ResolveAlbumFolder(GetPicturesFolder(), album);
     // A folder that cannot be made shows up as the file write's own failure.
     Platform::CreateDirectories(albumFolder);

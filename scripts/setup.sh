@@ -13,6 +13,8 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev
   # the tray icon's menu on panels that show StatusNotifierItems (com.canonical.dbusmenu)
   libdbusmenu-glib-dev
+  # WebKit's sandbox for the page's process (the .deb depends on both)
+  bubblewrap xdg-dbus-proxy
   # tests, benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # Windows cross build and its tests under Wine

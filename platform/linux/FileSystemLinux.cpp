@@ -125,7 +125,9 @@ bool CreateDirectories(std::string_view path) {
   if (DirectoryExists(path)) return true;
   const std::string parent = ExtractFileDir(path);
   if (!parent.empty() && parent != path && !CreateDirectories(parent)) return false;
-  return ::mkdir(std::string(path).c_str(), 0777) == 0 || (errno == EEXIST && DirectoryExists(path));
+  // Private to the user: what the program keeps (photos, screenshots, the web view's
+  // data) is nobody else's. An existing folder keeps the mode it has.
+  return ::mkdir(std::string(path).c_str(), 0700) == 0 || (errno == EEXIST && DirectoryExists(path));
 }
 
 void WriteFileReplacing(std::string_view path, const void* data, size_t size) {
@@ -138,7 +140,7 @@ void WriteFileReplacing(std::string_view path, const void* data, size_t size) {
   for (int attempt = 0; fd < 0; ++attempt) {
     temp = (folder.empty() ? std::string() : folder + "/") + ".pellokin-" + std::to_string(::getpid()) + "-" +
            std::to_string(counter++) + ".tmp";
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0 && (errno != EEXIST || attempt > 100)) ThrowErrno(errno);
   }
   TFd file(fd);
@@ -158,7 +160,7 @@ void WriteFileReplacing(std::string_view path, const void* data, size_t size) {
 bool WriteNewFile(std::string_view path, const void* data, size_t size) {
   if (HasInvalidPathChars(path)) throw EFileError("Illegal characters in path.");
   const std::string target(path);
-  TFd file(::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+  TFd file(::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
   if (file.Get() < 0) {
     if (errno == EEXIST) return false;
     ThrowErrno(errno);

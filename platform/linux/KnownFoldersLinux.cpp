@@ -22,8 +22,15 @@ std::optional<std::string> QueryKnownFolder(TKnownFolder folder) {
     }
     case TKnownFolder::RoamingAppData:
       return std::string(g_get_user_config_dir());
-    case TKnownFolder::LocalAppData:
-      return std::string(g_get_user_data_dir());
+    case TKnownFolder::LocalAppData: {
+      // Only an absolute XDG_DATA_HOME counts, as the XDG base directory rules say: a
+      // relative one (or "~/..." taken literally) would put the store wherever the
+      // program happens to be started.
+      if (const char* data = g_getenv("XDG_DATA_HOME"); data && data[0] == '/') return std::string(data);
+      const std::string home = GetHomeFolder();
+      if (home.empty()) return std::nullopt;
+      return home + "/.local/share";
+    }
   }
   return std::nullopt;
 }

@@ -4,11 +4,20 @@
 // the refusal of new windows.
 #include <gtest/gtest.h>
 
+#include <sys/types.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <map>
+#include <sstream>
+#include <vector>
 
 #include "app/URecoveryPolicy.h"
 #include "bridge/UJson.h"
+#include "common/TextUtil.h"
 #include "platform/FileSystem.h"
 #include "platform/VirtualOrigin.h"
 #include "tests/e2e/E2EHarness.h"
@@ -155,6 +164,118 @@ TEST_F(EndToEnd, TheDocumentCannotLeaveTheVirtualOrigin) {
   EXPECT_TRUE(E2E::PumpUntil([&] { return !server.Requests().empty(); }));
   if (!server.Requests().empty()) {
     EXPECT_EQ(server.Requests().front().rfind("GET /probe.png ", 0), 0u) << server.Requests().front();
+  }
+}
+
+// The machine's files are out of the page's reach: a file:// image, script, style
+// sheet, fetch and frame all fail, though the files are there to be read.
+TEST_F(EndToEnd, ThePageReachesNoLocalFiles) {
+  TestSupport::TTempFolder files;
+  TestSupport::WriteText(files.Join("probe.svg"),
+                         R"(<svg xmlns="http://www.w3.org/2000/svg" width="4" height="4"><rect width="4" height="4"/></svg>)");
+  TestSupport::WriteText(files.Join("probe.js"), "window.__fileScriptRan = true;");
+  TestSupport::WriteText(files.Join("probe.css"), "#marker { letter-spacing: 7px; }");
+  TestSupport::WriteText(files.Join("probe.txt"), "local secret");
+  TestSupport::WriteText(files.Join("probe.html"), "<script>parent.postMessage({fileFrame: 'loaded'}, '*')</script>");
+  PageState();
+  const std::string base = "file://" + files.Path() + "/";
+  FWindow.Evaluate(R"((() => {
+    const out = window.__fileProbe = {};
+    const settle = (key, value) => { if (!(key in out)) out[key] = value; };
+    window.addEventListener('message', (e) => { if (e.data && e.data.fileFrame) out.frameScript = 'ran'; });
+    const image = new Image();
+    image.onload = () => settle('image', 'loaded');
+    image.onerror = () => settle('image', 'failed');
+    image.src = ')" + base + R"(probe.svg';
+    const script = document.createElement('script');
+    script.onload = () => settle('script', 'loaded');
+    script.onerror = () => settle('script', 'failed');
+    script.src = ')" + base + R"(probe.js';
+    document.head.appendChild(script);
+    const sheet = document.createElement('link');
+    sheet.rel = 'stylesheet';
+    sheet.onload = () => settle('sheet', 'loaded');
+    sheet.onerror = () => settle('sheet', 'failed');
+    sheet.href = ')" + base + R"(probe.css';
+    document.head.appendChild(sheet);
+    fetch(')" + base + R"(probe.txt').then((r) => r.text()).then((t) => settle('fetch', 'read: ' + t),
+                                                             () => settle('fetch', 'failed'));
+    const frame = document.createElement('iframe');
+    frame.src = ')" + base + R"(probe.html';
+    document.body.appendChild(frame);
+    return 'probing';
+  })())");
+  ASSERT_TRUE(E2E::PumpUntil([&] {
+    return FWindow.Evaluate("String(['image', 'script', 'sheet', 'fetch'].every((k) => k in window.__fileProbe))") ==
+           "true";
+  }));
+  E2E::PumpFor(1500);  // time for the frame's script, had it loaded
+  for (const char* key : {"image", "script", "sheet", "fetch"})
+    EXPECT_EQ(FWindow.Evaluate(std::string("window.__fileProbe.") + key), "failed") << key;
+  EXPECT_EQ(FWindow.Evaluate("String(window.__fileScriptRan)"), "undefined");
+  EXPECT_EQ(FWindow.Evaluate("getComputedStyle(document.getElementById('marker')).letterSpacing"), "normal");
+  EXPECT_EQ(FWindow.Evaluate("String(window.__fileProbe.frameScript)"), "undefined");
+  // The page itself still works.
+  EXPECT_EQ(FWindow.Evaluate("document.getElementById('marker').textContent"), "e2e front end");
+}
+
+// The page's process, found among this process's descendants by its name.
+std::vector<pid_t> WebProcesses() {
+  std::map<pid_t, pid_t> parents;
+  std::vector<pid_t> named;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    const size_t open = line.find('('), close = line.rfind(')');
+    if (open == std::string::npos || close == std::string::npos) continue;
+    std::istringstream rest(line.substr(close + 2));
+    char state = 0;
+    pid_t parent = 0;
+    rest >> state >> parent;
+    const pid_t pid = static_cast<pid_t>(std::stol(name));
+    parents[pid] = parent;
+    if (line.substr(open + 1, close - open - 1) == "WebKitWebProces") named.push_back(pid);
+  }
+  std::vector<pid_t> ours;
+  for (const pid_t pid : named)
+    for (pid_t up = pid; up > 1 && parents.count(up); up = parents[up])
+      if (up == ::getpid()) {
+        ours.push_back(pid);
+        break;
+      }
+  return ours;
+}
+
+std::string Link(const std::string& path) {
+  std::error_code error;
+  const auto target = std::filesystem::read_symlink(path, error);
+  return error ? std::string() : target.string();
+}
+
+std::string StatusValue(pid_t pid, const std::string& key) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind(key + ":", 0) == 0) return std::string(TrimView(line.substr(key.size() + 1)));
+  return {};
+}
+
+// The page runs in WebKit's sandbox: its process has a mount namespace of its own and
+// cannot gain privileges.
+TEST_F(EndToEnd, ThePageRunsInTheSandbox) {
+  PageState();
+  const std::vector<pid_t> processes = WebProcesses();
+  ASSERT_FALSE(processes.empty()) << "no web process of this program";
+  const std::string own = Link("/proc/self/ns/mnt");
+  for (const pid_t pid : processes) {
+    const std::string mounts = Link("/proc/" + std::to_string(pid) + "/ns/mnt");
+    std::cout << "web process " << pid << ": " << mounts << " (this process: " << own
+              << "), NoNewPrivs " << StatusValue(pid, "NoNewPrivs") << "\n";
+    EXPECT_FALSE(mounts.empty());
+    EXPECT_NE(mounts, own) << pid;
+    EXPECT_EQ(StatusValue(pid, "NoNewPrivs"), "1") << pid;
   }
 }
 

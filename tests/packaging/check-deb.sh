@@ -37,11 +37,12 @@ done
 if grep -q 'alarm_photos' "$work/contents"; then fail "the package carries an alarm photo folder"; fi
 grep -q '^-rwxr-xr-x root/root .* ./usr/bin/pellokin$' "$work/listing" || fail "the program is not root-owned 0755"
 
-# Control: amd64, dependencies found by shlibdeps (the web view's library among them).
+# Control: amd64, dependencies found by shlibdeps (the web view's library among them)
+# and the sandbox's tools.
 [ "$(dpkg-deb -f "$deb" Architecture)" = amd64 ] || fail "architecture is not amd64"
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "depends: $depends"
-for library in libwebkit2gtk-4.1 libgtk-3 libglib2.0 libssl3 zlib1g libc6; do
+for library in libwebkit2gtk-4.1 libgtk-3 libglib2.0 libssl3 zlib1g libc6 bubblewrap xdg-dbus-proxy; do
   grep -q "$library" <<<"$depends" || fail "no dependency on $library"
 done
 

@@ -59,15 +59,15 @@ TEST_F(ImageSave, WritesTheDecodedBytesAndAnswersWithPathAndFolder) {
 
 TEST_F(ImageSave, AlbumNameFallsBackToScreenshots) {
   for (const char* album : {"", R"(,"albumName":null)", R"(,"albumName":"")", R"(,"albumName":" \t ")"}) {
-    const TJsonDocument reply = Save(std::string(R"(,"imageData":"QUJD","fileName":"f.bin")") + album);
-    EXPECT_EQ(GetJsonString(reply, "filePath", ""), Platform::JoinPath(Album(), "f.bin")) << album;
+    const TJsonDocument reply = Save(std::string(R"(,"imageData":"QUJD","fileName":"f.png")") + album);
+    EXPECT_EQ(GetJsonString(reply, "filePath", ""), Platform::JoinPath(Album(), "f.png")) << album;
   }
-  EXPECT_EQ(ListTree(Pictures()), std::vector<std::string>{"Screenshots/f.bin"});
+  EXPECT_EQ(ListTree(Pictures()), std::vector<std::string>{"Screenshots/f.png"});
 }
 
 TEST_F(ImageSave, NestedAlbumsAndTrimmedNamesStayInsidePictures) {
-  Save(R"(,"imageData":"QUJD","fileName":"  noext  ","albumName":" Game/2026\\March ")");
-  EXPECT_EQ(ListTree(Pictures()), std::vector<std::string>{"Game/2026/March/noext"});
+  Save(R"(,"imageData":"QUJD","fileName":"  trimmed.JPG  ","albumName":" Game/2026\\March ")");
+  EXPECT_EQ(ListTree(Pictures()), std::vector<std::string>{"Game/2026/March/trimmed.JPG"});
 }
 
 TEST_F(ImageSave, GeneratesATimeNameWhenNoneIsGiven) {
@@ -117,9 +117,9 @@ TEST_F(ImageSave, DecodesLeniently) {
       {"data:,QQ", "A"},                      // an incomplete last group still yields its byte
   };
   for (const auto& [data, expected] : cases) {
-    const TJsonDocument reply = Save(std::string(R"(,"fileName":"d.bin","imageData":")") + data + "\"");
+    const TJsonDocument reply = Save(std::string(R"(,"fileName":"d.png","imageData":")") + data + "\"");
     EXPECT_EQ(GetJsonString(reply, "ok", ""), "true") << data;
-    EXPECT_EQ(ReadText(Platform::JoinPath(Album(), "d.bin")), expected) << data;
+    EXPECT_EQ(ReadText(Platform::JoinPath(Album(), "d.png")), expected) << data;
   }
 }
 
@@ -157,6 +157,25 @@ TEST_F(ImageSave, HostileFileNamesAreRefused) {
   }
   // At most the (empty) album folder was created; nothing anywhere else in the temp folder.
   EXPECT_TRUE(ListTree(FTemp.Path()).empty());
+}
+
+// A given name must end in a picture's extension, in any letter case; anything else
+// (files that Windows Explorer acts on, no extension, a dot or space after the
+// extension) is refused with its own message and nothing is written, not even the album.
+TEST_F(ImageSave, GivenNamesMustBePictures) {
+  for (const char* name : {"a.png", "b.JPG", "c.jpeg", "d.Gif", "e.WEBP", "f.bmp", "desktop.ini.png"}) {
+    const TJsonDocument reply = Save(std::string(R"(,"imageData":"QUJD","fileName":")") + name + "\"");
+    EXPECT_EQ(GetJsonString(reply, "ok", ""), "true") << name;
+  }
+  TestSupport::TTempFolder other;
+  Platform::SetKnownFolderOverride(TKnownFolder::Pictures, other.Join("Pictures"));
+  for (const char* name : {"desktop.ini", "evil.url", "evil.lnk", "evil.scf", "x.png.exe", "noext", "x.png.",
+                           "x.tiff", ".png.", "png", "x.svg"}) {
+    const TJsonDocument reply = Save(std::string(R"(,"imageData":"QUJD","fileName":")") + name + "\"");
+    EXPECT_EQ(GetJsonString(reply, "ok", ""), "false") << name;
+    EXPECT_EQ(GetJsonString(reply, "error", ""), "文件名无效：扩展名必须是 .png、.jpg、.jpeg、.gif、.webp 或 .bmp") << name;
+  }
+  EXPECT_FALSE(Platform::DirectoryExists(other.Join("Pictures")));
 }
 
 TEST_F(ImageSave, HostileAlbumNamesAreRefused) {

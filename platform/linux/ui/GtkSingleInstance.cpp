@@ -4,18 +4,26 @@
 // open to that user only. Either way it answers org.freedesktop.Application.Activate,
 // which a later start calls with its startup notification identifier (so that the
 // desktop lets the window come to the front). A holder that crashes lets go at once:
-// the bus drops the names of a closed connection, the kernel the socket's name.
+// the bus drops the names of a closed connection, the kernel the lock that goes with
+// the socket. Without a bus the socket lies in a folder that only this user can
+// enter (InstanceSocketFolder.h): no other user can take its name, connect or hold
+// descriptors of the running instance.
 #include <gdk/gdk.h>
 #include <gio/gio.h>
 #include <gtk/gtk.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/linux/GRef.h"
 #include "platform/linux/ui/GtkPeers.h"
+#include "platform/linux/ui/InstanceSocketFolder.h"
 #include "platform/linux/ui/SingleInstanceNames.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/SingleInstance.h"
@@ -42,6 +50,11 @@ constexpr unsigned kRetryPauseMicroseconds = 100000;
 constexpr guint32 kDoNotQueue = 4;
 constexpr guint32 kPrimaryOwner = 1;
 constexpr guint32 kAlreadyOwner = 4;
+// Without a bus: the D-Bus handshake with the holder must be done within this, or no
+// instance counts as running; and the running instance keeps at most this many later
+// starts' connections at a time.
+constexpr guint kHandshakeTimeoutMs = 5000;
+constexpr size_t kMaxPeers = 8;
 
 // The launcher's startup notification: its platform-data key and the identifier.
 struct TLaunchStartupId {
@@ -54,7 +67,7 @@ TLaunchStartupId& LaunchStartupId() {
 }
 
 // What the holder answered to a later start.
-enum class THandOver { Done, Gone, Unanswered, Foreign };
+enum class THandOver { Done, Gone, Unanswered, Foreign, Silent };
 
 GVariant* ActivateParameters() {
   GVariantBuilder data;
@@ -80,11 +93,16 @@ class TGtkSingleInstance final : public ISingleInstance {
   TGtkSingleInstance(const std::string& programId, const std::string& displayName)
       : FPath(InstanceObjectPath(programId)),
         FBusName(InstanceBusName(programId, displayName)),
-        FServerAddress(InstanceServerAddress(programId, static_cast<unsigned>(::getuid()), displayName)),
+        FSocketName(InstanceSocketName(programId, displayName)),
         FInterfaceInfo(g_dbus_node_info_new_for_xml(kInterfaceXml, nullptr)) {}
 
   ~TGtkSingleInstance() override {
-    if (FServer) g_dbus_server_stop(FServer.Get());
+    if (FServer) {
+      g_dbus_server_stop(FServer.Get());
+      ::unlink(FSocketPath.c_str());
+    }
+    for (const auto& peer : FPeers) g_dbus_connection_close_sync(peer.Get(), nullptr, nullptr);
+    if (FLock >= 0) ::close(FLock);  // after the socket is gone: a successor binds anew
     if (FBus && FBusRegistration != 0) g_dbus_connection_unregister_object(FBus.Get(), FBusRegistration);
     // The name goes with the connection's owner: release it for a quick successor.
     if (FBus && FRole == TInstanceRole::First && FOwnsName)
@@ -129,22 +147,33 @@ class TGtkSingleInstance final : public ISingleInstance {
     }
   }
 
+  // The holder of the lock beside the socket is the running instance; the lock goes
+  // with its process, so a crashed holder's socket file is simply replaced.
   void ClaimWithServer() {
+    const std::optional<std::string> folder = InstanceSocketFolder();
+    if (!folder) return;  // no folder of this user's own: run unguarded
+    FSocketPath = *folder + "/" + FSocketName;
+    const std::string address = SocketPathAddress(FSocketPath);
+    FLock = ::open((FSocketPath + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (FLock < 0) return;
     for (int attempt = 0; attempt < kClaimAttempts; ++attempt) {
       if (attempt > 0) g_usleep(kRetryPauseMicroseconds);
-      TGError error;
-      const Platform::TGString serverGuid(g_dbus_generate_guid());
-      GDBusServer* server = g_dbus_server_new_sync(FServerAddress.c_str(),
-                                                   G_DBUS_SERVER_FLAGS_AUTHENTICATION_REQUIRE_SAME_USER,
-                                                   serverGuid.Get(), nullptr, nullptr, error.Out());
-      if (server != nullptr) {
+      if (::flock(FLock, LOCK_EX | LOCK_NB) == 0) {
+        ::unlink(FSocketPath.c_str());
+        TGError error;
+        const Platform::TGString serverGuid(g_dbus_generate_guid());
+        GDBusServer* server = g_dbus_server_new_sync(address.c_str(), G_DBUS_SERVER_FLAGS_AUTHENTICATION_REQUIRE_SAME_USER,
+                                                     serverGuid.Get(), nullptr, nullptr, error.Out());
+        if (server == nullptr) return;  // cannot serve: run unguarded
         FServer = TGRef<GDBusServer>::Take(server);
         g_signal_connect(server, "new-connection", G_CALLBACK(OnNewConnection), this);
         g_dbus_server_start(server);
         return;
       }
-      const THandOver handOver = HandOverToServer();
-      if (handOver == THandOver::Foreign) return;  // the name is not ours to wait for: run unguarded
+      const THandOver handOver = HandOverToServer(address);
+      // Not ours to wait for, or a handshake that does not finish: no instance counts
+      // as running.
+      if (handOver == THandOver::Foreign || handOver == THandOver::Silent) return;
       if (Settled(handOver)) return;
     }
   }
@@ -159,11 +188,10 @@ class TGtkSingleInstance final : public ISingleInstance {
 
   // Another process holds the socket's name: it must be this user's, or nothing is
   // said to it.
-  THandOver HandOverToServer() {
-    TGError error;
-    GDBusConnection* raw = g_dbus_connection_new_for_address_sync(
-        FServerAddress.c_str(), G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT, nullptr, nullptr, error.Out());
-    if (raw == nullptr) return THandOver::Gone;
+  THandOver HandOverToServer(const std::string& address) {
+    bool timedOut = false;
+    GDBusConnection* raw = ConnectWithin(address, kHandshakeTimeoutMs, timedOut);
+    if (raw == nullptr) return timedOut ? THandOver::Silent : THandOver::Gone;
     const auto connection = TGRef<GDBusConnection>::Take(raw);
     GIOStream* stream = g_dbus_connection_get_stream(connection.Get());
     if (!G_IS_SOCKET_CONNECTION(stream)) return THandOver::Foreign;
@@ -173,16 +201,51 @@ class TGtkSingleInstance final : public ISingleInstance {
     return CallActivate(connection.Get(), nullptr, FPath);
   }
 
+  // The connection of a later start, with the handshake done: until the peer hangs
+  // up, at most kMaxPeers at a time (a further one is refused).
   static gboolean OnNewConnection(GDBusServer*, GDBusConnection* connection, gpointer data) {
     auto* self = static_cast<TGtkSingleInstance*>(data);
-    if (self->Register(connection) == 0) return FALSE;
-    // The connection lives until the peer hangs up.
-    g_object_ref(connection);
-    g_signal_connect(connection, "closed", G_CALLBACK(OnPeerClosed), nullptr);
+    std::erase_if(self->FPeers, [](const TGRef<GDBusConnection>& peer) { return g_dbus_connection_is_closed(peer.Get()); });
+    if (self->FPeers.size() >= kMaxPeers || self->Register(connection) == 0) return FALSE;
+    self->FPeers.push_back(TGRef<GDBusConnection>::Share(connection));
     return TRUE;
   }
 
-  static void OnPeerClosed(GDBusConnection* connection, gboolean, GError*, gpointer) { g_object_unref(connection); }
+  // The client's side of the D-Bus handshake, given up after timeoutMs (timedOut set):
+  // a peer that accepts and then says nothing does not hold this start.
+  static GDBusConnection* ConnectWithin(const std::string& address, guint timeoutMs, bool& timedOut) {
+    struct TAttempt {
+      GDBusConnection* Connection = nullptr;
+      bool Done = false;
+    } attempt;
+    GMainContext* context = g_main_context_new();
+    g_main_context_push_thread_default(context);
+    const auto cancel = TGRef<GCancellable>::Take(g_cancellable_new());
+    g_dbus_connection_new_for_address(
+        address.c_str(), G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT, nullptr, cancel.Get(),
+        [](GObject*, GAsyncResult* result, gpointer data) {
+          auto* out = static_cast<TAttempt*>(data);
+          out->Connection = g_dbus_connection_new_for_address_finish(result, nullptr);
+          out->Done = true;
+        },
+        &attempt);
+    GSource* timer = g_timeout_source_new(timeoutMs);
+    g_source_set_callback(
+        timer, [](gpointer data) { g_cancellable_cancel(static_cast<GCancellable*>(data)); return G_SOURCE_REMOVE; },
+        cancel.Get(), nullptr);
+    g_source_attach(timer, context);
+    while (!attempt.Done) g_main_context_iteration(context, TRUE);
+    timedOut = g_cancellable_is_cancelled(cancel.Get());
+    g_source_destroy(timer);
+    g_source_unref(timer);
+    g_main_context_pop_thread_default(context);
+    g_main_context_unref(context);
+    if (timedOut && attempt.Connection != nullptr) {
+      g_object_unref(attempt.Connection);
+      attempt.Connection = nullptr;
+    }
+    return attempt.Connection;
+  }
 
   guint Register(GDBusConnection* connection) {
     static const GDBusInterfaceVTable vtable = {OnMethodCall, nullptr, nullptr, {}};
@@ -213,13 +276,16 @@ class TGtkSingleInstance final : public ISingleInstance {
 
   const std::string FPath;
   const std::string FBusName;
-  const std::string FServerAddress;
+  const std::string FSocketName;
   const Platform::TGDBusNodeInfo FInterfaceInfo;
   TInstanceRole FRole = TInstanceRole::First;
   TGRef<GDBusConnection> FBus;
   guint FBusRegistration = 0;
   bool FOwnsName = false;
   TGRef<GDBusServer> FServer;
+  std::string FSocketPath;
+  int FLock = -1;  // the lock beside the socket, held while this instance runs
+  std::vector<TGRef<GDBusConnection>> FPeers;
 };
 
 }  // namespace

@@ -54,4 +54,13 @@ std::string InstanceServerAddress(std::string_view programId, unsigned userId, s
   return std::string("unix:abstract=") + escaped.Get();
 }
 
+std::string InstanceSocketName(std::string_view programId, std::string_view displayName) {
+  return std::string(programId) + ".instance." + DisplayKey(displayName);
+}
+
+std::string SocketPathAddress(std::string_view path) {
+  const Platform::TGString escaped(g_dbus_address_escape_value(std::string(path).c_str()));
+  return std::string("unix:path=") + escaped.Get();
+}
+
 }  // namespace Ui::Gtk

@@ -21,4 +21,11 @@ std::string InstanceObjectPath(std::string_view programId);
 // named from the identifier, the user and the display.
 std::string InstanceServerAddress(std::string_view programId, unsigned userId, std::string_view displayName);
 
+// Without a session bus: the name of the socket file (in a folder of the user's own)
+// made from the identifier and the display: "<programId>.instance.<key>".
+std::string InstanceSocketName(std::string_view programId, std::string_view displayName);
+
+// The D-Bus address of a socket file.
+std::string SocketPathAddress(std::string_view path);
+
 }  // namespace Ui::Gtk

@@ -245,10 +245,6 @@ bool TWebKitBrowserPeer::CreateBrowser(void* parentHandle, TWVEnvironment* envir
                                                                    FEnvironment->Context(), "user-content-manager",
                                                                    FContentManager.Get(), nullptr)));
   if (!FView) return false;
-  // Documents of a local scheme otherwise get an opaque origin, and the page's own
-  // fetches of its files would count as cross-origin. Only the virtual origin's pages
-  // are ever shown (the host refuses every other navigation).
-  webkit_settings_set_allow_file_access_from_file_urls(webkit_web_view_get_settings(FView.Get()), TRUE);
   LockDownView(FView.Get(), DeveloperToolsBuilt());
   LockDownContext(FEnvironment->Context());
   g_signal_connect(FView.Get(), "decide-policy", G_CALLBACK(OnDecidePolicy), this);

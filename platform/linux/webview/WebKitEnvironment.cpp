@@ -60,7 +60,8 @@ void TLinuxEnvironment::EnsureSchemeHandler(const std::string& scheme) {
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(FContext.Get());
   webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
-  webkit_security_manager_register_uri_scheme_as_local(security, scheme.c_str());
+  // Not registered as local: a local scheme's documents may load file:// URLs (images,
+  // scripts, style sheets of the whole machine). The page reaches its origin only.
   webkit_web_context_register_uri_scheme(FContext.Get(), scheme.c_str(), OnSchemeRequest,
                                          new TSchemeRoute{weak_from_this()},
                                          [](gpointer data) { delete static_cast<TSchemeRoute*>(data); });

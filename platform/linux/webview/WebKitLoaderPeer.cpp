@@ -28,6 +28,10 @@ class TWebKitLoaderPeer final : public IWVLoaderPeer {
         webkit_website_data_manager_new("base-data-directory", folder, "base-cache-directory", folder, nullptr));
     auto context = TGRef<WebKitWebContext>::Take(webkit_web_context_new_with_website_data_manager(manager.Get()));
     if (!context) return Fail("The web view's context cannot be created.");
+    // The page's process runs in WebKit's sandbox (bubblewrap, seccomp, a D-Bus proxy):
+    // a mount namespace of its own that shows it only what a page needs, and no way to
+    // gain privileges. Set before the first web process starts.
+    webkit_web_context_set_sandbox_enabled(context.Get(), TRUE);
     FEnvironment = std::make_shared<TLinuxEnvironment>(std::move(context));
     // Completion reaches the caller through the main loop, as the runtime's does.
     FCompletionSource = g_idle_add_full(G_PRIORITY_HIGH_IDLE, &TWebKitLoaderPeer::Complete, this, nullptr);

@@ -40,7 +40,7 @@ class TLinuxEnvironment final : public TWVEnvironment, public std::enable_shared
 
   WebKitWebContext* Context() const { return FContext.Get(); }
 
-  // Registers a scheme's handler with the context once: secure, CORS-enabled, local.
+  // Registers a scheme's handler with the context once: secure and CORS-enabled.
   void EnsureSchemeHandler(const std::string& scheme);
 
   void AddView(WebKitWebView* view, TWebKitBrowserPeer* browser) { FViews[view] = browser; }

@@ -71,6 +71,49 @@ TEST_F(AlarmPhotoWindowsPaths, ShortAndUpperCaseSpellingsOfOutsideFilesAreRefuse
   EXPECT_EQ(TestSupport::ReadText(outside), "private");
 }
 
+// Another machine's path, a device or a form relative to a drive is refused by its text
+// alone: no file-system call may name it (a look at "\\host\share\x" alone opens an SMB
+// session with the user's credentials). Every path carries kProbe, and the test
+// alarm_photo_paths_untouched_under_wine searches Wine's file trace of this test for it.
+TEST_F(AlarmPhotoWindowsPaths, PathsOfOtherMachinesAndDevicesAreRefusedUntouched) {
+  const std::string kProbe = "pellokin-probe";
+  const std::string folder = Folder();
+  const std::string name = "A_D_19700101_000000.jpg";
+  SaveAs("A", "D", "QUJD", 0);
+  const std::string paths[] = {
+      "\\\\" + kProbe + "\\share\\" + name,
+      "//" + kProbe + "/share/" + name,
+      "\\/" + kProbe + "\\share\\" + name,
+      "\\\\?\\UNC\\" + kProbe + "\\share\\" + name,
+      "\\\\.\\UNC\\" + kProbe + "\\share\\" + name,
+      "\\\\.\\" + kProbe + "\\" + name,
+      "\\\\?\\" + folder + "\\" + kProbe + "\\..\\" + name,
+      "\\\\.\\" + folder + "\\" + kProbe + "\\..\\" + name,
+      "\\??\\" + folder + "\\" + kProbe + "\\..\\" + name,
+      folder + "\\" + kProbe + "\\..\\CON.jpg",
+      folder + "\\" + kProbe + "\\..\\nul.jpg",
+      folder + "\\" + kProbe + "\\..\\COM1.jpg",
+      folder + "\\" + kProbe + "\\..\\" + name + ":stream",
+      folder + "\\" + kProbe + "\\..\\" + name + ".",
+      folder.substr(0, 2) + kProbe + "\\..\\" + name,  // relative to the drive's current folder
+      folder.substr(2) + "\\" + kProbe + "\\..\\" + name,  // rooted on the current drive
+      folder + "\\" + kProbe + ".txt",  // not a photo name
+  };
+  for (const std::string& path : paths) {
+    for (const char* type : {"alarm_photo_get", "alarm_photo_delete"}) {
+      const TJsonDocument reply =
+          SendParsed(std::string(R"({"type":")") + type + R"(","filePath":")" + JsonEscaped(path) + "\"}");
+      EXPECT_EQ(GetJsonString(reply, "ok", ""), "false") << type << " " << path;
+    }
+  }
+  for (const std::string& fileName : {"CON." + kProbe + ".jpg", "nul ." + kProbe + ".jpg", kProbe + ".jpg."}) {
+    const TJsonDocument reply =
+        SendParsed(R"({"type":"alarm_photo_delete","fileName":")" + JsonEscaped(fileName) + "\"}");
+    EXPECT_EQ(GetJsonString(reply, "ok", ""), "false") << fileName;
+  }
+  EXPECT_TRUE(Platform::FileExists(Photo(name)));
+}
+
 TEST_F(AlarmPhotoWindowsPaths, ARefusedDeletionAnswersWithTheSystemMessage) {
   const std::string photo = SaveAs("A", "D", "QUJD", 0);
   ASSERT_TRUE(SetFileAttributesW(Utf8ToWide(photo).c_str(), FILE_ATTRIBUTE_READONLY));

@@ -3,7 +3,9 @@
 # scripted web view (run through scripts/with-desktop.sh):
 #  - a second start asks the running instance to bring its window back from the tray
 #    (shown, in front) and ends with status 0, having made no window of its own;
-#  - a first instance killed outright does not block the next start.
+#  - a first instance killed outright does not block the next start;
+#  - a running instance that does not answer: the later start says so in a message box
+#    and ends with status 1 once the box is closed.
 #   single-instance-under-wine.sh HOST.exe
 set -u
 host="$1"
@@ -32,6 +34,7 @@ host_window() {
 viewable() { [ -n "$1" ] && xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
 hidden() { ! viewable "$1"; }
 active_is() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
+gone() { ! kill -0 "$1" 2>/dev/null || [ "$(ps -o stat= -p "$1" 2>/dev/null | cut -c1)" = Z ]; }
 found_window() {
   window=$(host_window)
   viewable "$window"
@@ -92,8 +95,32 @@ echo "ok: a second start brought the window back in front and ended with status 
 kill -9 "$first"
 wait "$first" 2>/dev/null
 start after-crash
+after=$started
 expect_first after-crash
 run after-crash-second
 expect_handed after-crash-second
 wait_until 60 traced after-crash '程序再次启动：恢复已运行的主窗口。' || fail "the new first instance was not asked"
 echo "ok: after a crash the next start ran, and a start after it was handed over"
+
+# 4. A running instance that is stopped answers nothing: the later start shows a
+#    message box (the system's caption "Error") and ends with status 1 when it is closed.
+kill -STOP "$after"
+start unanswered
+unanswered=$started
+wait_until 90 traced unanswered '程序已在运行，但没有响应' || { kill -CONT "$after"; fail "the later start did not find the instance silent"; }
+box=""
+found_box() {
+  box=$(xdotool search --name '^Error$' 2>/dev/null | head -n 1)
+  viewable "$box"
+}
+wait_until 60 found_box || { kill -CONT "$after"; fail "no message box"; }
+kill -0 "$unanswered" 2>/dev/null || { kill -CONT "$after"; fail "the later start ended before its box was closed"; }
+xdotool windowactivate --sync "$box" >/dev/null 2>&1
+xdotool key --window "$box" Return
+wait_until 60 gone "$unanswered" || { kill -CONT "$after"; fail "the later start did not end when its box was closed"; }
+wait "$unanswered"
+status=$?
+kill -CONT "$after"
+[ "$status" -eq 1 ] || fail "the later start ended with status $status"
+if traced unanswered '主窗体构造完成'; then fail "the later start made a window of its own"; fi
+echo "ok: a silent running instance got a message box from the later start, which then ended with status 1"
