@@ -49,7 +49,16 @@ for preset in "${presets[@]}"; do
   cmake --build --preset "$preset" -j "$jobs"
   if [[ $preset == windows && ! -f $WINEPREFIX/system.reg ]]; then
     echo "=== creating the Wine prefix (first start only)"
-    /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1 || true
+    wineHome=$(mktemp -d)
+    HOME=$wineHome /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1 || true
+    HOME=$wineHome /usr/lib/wine/wineserver64 -w || true
+    rm -rf "$wineHome"
+  fi
+  if [[ $preset == windows && -d $WINEPREFIX/drive_c/users ]]; then
+    # Wine links the profile's folders (Desktop, Pictures...) to the home folder of
+    # whoever made the prefix; the tests get folders in the prefix instead.
+    find "$WINEPREFIX/drive_c/users" -mindepth 2 -maxdepth 2 -type l \
+      -exec sh -c 'for link; do rm "$link" && mkdir "$link"; done' sh {} +
   fi
   echo "=== $preset: tests"
   log="build/$preset/ctest-output.log"
