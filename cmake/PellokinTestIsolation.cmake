@@ -14,7 +14,7 @@ if(NOT COMMAND _pellokin_isolated_add_test)
   function(_pellokin_isolated_add_test)
   endfunction()
   # Defining add_test keeps ctest's own command as _add_test. Arguments holding a ';'
-  # would be split on the way; no test passes one.
+  # would be split on the way, and empty ones dropped; no test passes such arguments.
   function(add_test name)
     _add_test(${name} [[@PELLOKIN_TEST_LAUNCHER@]] [[@PELLOKIN_TEST_WINEPREFIX@]] ${ARGN})
   endfunction()
