@@ -107,21 +107,13 @@ std::string MaskAndEncodeDigest(const std::string& hexDigest, const std::string&
   return Base64Encode(masked);
 }
 
-std::string BuildAuthResponse(const std::string& timestamp, const std::string& random, const std::string& clientType,
-                              const std::string& identifier) {
-  if (IsBlank(timestamp) || IsBlank(random) || IsBlank(clientType) || IsBlank(identifier))
-    throw std::runtime_error(kAuthParamsIncompleteMessage);
-  if (!IsEnvironmentSafe()) throw std::runtime_error("认证环境异常");
-
-  std::string secret1;
-  std::string secret2;
+std::string ComposeAuthResponse(const std::string& timestamp, const std::string& random, const std::string& clientType,
+                                const std::string& identifier, const std::string& secret1, const std::string& secret2,
+                                int64_t t) {
   std::string joined;
   std::string hexDigest;
   std::vector<uint8_t> digest;
-  const TWipeGuard wipe({&secret1, &secret2, &joined, &hexDigest}, {&digest});
-
-  secret1 = GetResponseSecret1();
-  secret2 = GetResponseSecret2();
+  const TWipeGuard wipe({&joined, &hexDigest}, {&digest});
   // Sized up front, so that no reallocation leaves a partial copy behind.
   joined.reserve(timestamp.size() + random.size() + secret1.size() + secret2.size() + clientType.size() +
                  identifier.size() + 5);
@@ -130,10 +122,25 @@ std::string BuildAuthResponse(const std::string& timestamp, const std::string& r
 
   digest = DigestOf(joined);
   hexDigest = BytesToLowerHex(digest);
-  const int64_t t = GetUnixMillis();
   const std::string prefix = BuildResponsePrefix(random, t);
   const std::string suffix = BuildResponseSuffix(timestamp, t);
-  const std::string response = prefix + MaskAndEncodeDigest(hexDigest, suffix) + suffix;
+  return prefix + MaskAndEncodeDigest(hexDigest, suffix) + suffix;
+}
+
+std::string BuildAuthResponse(const std::string& timestamp, const std::string& random, const std::string& clientType,
+                              const std::string& identifier) {
+  if (IsBlank(timestamp) || IsBlank(random) || IsBlank(clientType) || IsBlank(identifier))
+    throw std::runtime_error(kAuthParamsIncompleteMessage);
+  if (!IsEnvironmentSafe()) throw std::runtime_error("认证环境异常");
+
+  std::string secret1;
+  std::string secret2;
+  const TWipeGuard wipe({&secret1, &secret2}, {});
+
+  secret1 = GetResponseSecret1();
+  secret2 = GetResponseSecret2();
+  const std::string response =
+      ComposeAuthResponse(timestamp, random, clientType, identifier, secret1, secret2, GetUnixMillis());
   Platform::OutputDebugLine("[AUTH_RESPONSE_PROVIDER] 认证响应生成成功");
   return response;
 }

@@ -19,6 +19,12 @@ extern const char* const kAuthParamsIncompleteMessage;
 std::string BuildAuthResponse(const std::string& timestamp, const std::string& random, const std::string& clientType,
                               const std::string& identifier);
 
+// The work of BuildAuthResponse after its checks, with the secrets and the time t
+// (milliseconds since 1970) given: known answers can be checked against it.
+std::string ComposeAuthResponse(const std::string& timestamp, const std::string& random, const std::string& clientType,
+                                const std::string& identifier, const std::string& secret1, const std::string& secret2,
+                                int64_t t);
+
 // Milliseconds since 1970-01-01 00:00:00 UTC; does not depend on the time zone.
 int64_t GetUnixMillis();
 

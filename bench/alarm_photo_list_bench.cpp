@@ -1,6 +1,7 @@
 // alarm_photo_list on a folder of 10,000 photos, through the whole bridge, against the
 // floor measured in the same run on the same folder: a bare listing with one stat per
-// file.
+// file. The figure to report is BM_AlarmPhotoListVsFloor's ratio_median (ratio_p10,
+// ratio_p90): the two in turn, a ratio per pair.
 #include <benchmark/benchmark.h>
 #include <dirent.h>
 #include <fcntl.h>
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/PairedRatio.h"
 #include "bridge/UWebViewBridge.h"
 #include "platform/DebugOutput.h"
 #include "platform/FileSystem.h"
@@ -56,18 +58,20 @@ TFixture& Fixture() {
   return fixture;
 }
 
+void BareListingWithStat(const std::string& folder) {
+  DIR* dir = opendir(folder.c_str());
+  int64_t total = 0;
+  while (const dirent* entry = readdir(dir)) {
+    struct stat info {};
+    if (fstatat(dirfd(dir), entry->d_name, &info, 0) == 0 && S_ISREG(info.st_mode)) total += info.st_size;
+  }
+  closedir(dir);
+  benchmark::DoNotOptimize(total);
+}
+
 void BM_BareListingWithStat(benchmark::State& state) {
   const std::string& folder = Fixture().Folder;
-  for (auto _ : state) {
-    DIR* dir = opendir(folder.c_str());
-    int64_t total = 0;
-    while (const dirent* entry = readdir(dir)) {
-      struct stat info {};
-      if (fstatat(dirfd(dir), entry->d_name, &info, 0) == 0 && S_ISREG(info.st_mode)) total += info.st_size;
-    }
-    closedir(dir);
-    benchmark::DoNotOptimize(total);
-  }
+  for (auto _ : state) BareListingWithStat(folder);
   state.SetItemsProcessed(state.iterations() * kPhotos);
 }
 
@@ -93,10 +97,28 @@ void BM_AlarmPhotoListThroughBridge(benchmark::State& state) {
   state.counters["reply_bytes"] = static_cast<double>(replyBytes);
 }
 
+// Every photo listed through the bridge and the bare listing in turn: the ratio of each
+// pair, its median and spread.
+void BM_AlarmPhotoListVsFloor(benchmark::State& state) {
+  const std::string& folder = Fixture().Folder;
+  const std::string message = R"({"type":"alarm_photo_list","requestId":"bench"})";
+  bool handled = true;
+  RunPairedRatio(
+      state,
+      [&] {
+        std::string reply;
+        handled = HandleBridgeMessage(message, reply) && handled;
+        benchmark::DoNotOptimize(reply);
+      },
+      [&] { BareListingWithStat(folder); });
+  if (!handled) state.SkipWithError("not handled");
+}
+
 BENCHMARK(BM_BareListingWithStat)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_PlatformListFiles)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 // Argument 0: every photo listed; 1: filtered to one device (one photo in 16).
 BENCHMARK(BM_AlarmPhotoListThroughBridge)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_AlarmPhotoListVsFloor)->Iterations(60)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -2,8 +2,9 @@
 // and images mixed), against the floor measured in the same run: PBKDF2-HMAC-SHA-256
 // with 120000 iterations, AES-256-CBC decryption of the same ciphertext and
 // inflating (or copying) every member into a kept buffer, each with the library
-// calls directly. Compare the CPU times: on a shared machine the wall times mostly
-// measure the neighbours.
+// calls directly. The figure to report is BM_LoadVsFloor's ratio_median (with
+// ratio_p10 and ratio_p90): the two run in turn and each pair gives a ratio, which
+// holds on a shared machine where separate runs drift apart.
 // Also reports the heap the loaded bundle holds against the bytes of its files.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/PairedRatio.h"
 #include "bundle/UWebAppBundle.h"
 #include "bundle/ZipReader.h"
 #include "common/Sha256.h"
@@ -68,15 +70,21 @@ TFixture& Fixture() {
 
 size_t HeapInUse() { return mallinfo2().uordblks; }
 
+// One load of the bundle; false when it holds the wrong files. heapLoaded: the heap in
+// use while the bundle is alive, against heapBefore.
+bool LoadOnce(TFixture& fixture, size_t heapBefore, size_t& heapLoaded) {
+  TWebAppBundle bundle([](const std::string&) {}, fixture.Resource.Source());
+  bundle.LoadFromResource();
+  heapLoaded = HeapInUse() - heapBefore;
+  return bundle.FileCount() == fixture.Members.size();
+}
+
 void BM_LoadFromResource(benchmark::State& state) {
   TFixture& fixture = Fixture();
   const size_t heapBefore = HeapInUse();
   size_t heapLoaded = 0;
   for (auto _ : state) {
-    TWebAppBundle bundle([](const std::string&) {}, fixture.Resource.Source());
-    bundle.LoadFromResource();
-    if (bundle.FileCount() != fixture.Members.size()) state.SkipWithError("wrong file count");
-    heapLoaded = HeapInUse() - heapBefore;
+    if (!LoadOnce(fixture, heapBefore, heapLoaded)) state.SkipWithError("wrong file count");
   }
   state.counters["files"] = static_cast<double>(fixture.Members.size());
   state.counters["unpacked_MB"] = static_cast<double>(fixture.UnpackedBytes) / 1e6;
@@ -84,53 +92,82 @@ void BM_LoadFromResource(benchmark::State& state) {
   state.counters["heap_held_MB"] = static_cast<double>(heapLoaded) / 1e6;
 }
 
+// The floor's inputs: the settings' salt and vector as bytes.
+struct TFloorInputs {
+  TTestSettings Settings;
+  std::vector<uint8_t> Salt;
+  std::vector<uint8_t> Iv;
+  TFloorInputs() {
+    for (size_t i = 0; i < 32; i += 2) {
+      Salt.push_back(static_cast<uint8_t>(std::stoul(Settings.SaltHex.substr(i, 2), nullptr, 16)));
+      Iv.push_back(static_cast<uint8_t>(std::stoul(Settings.IvHex.substr(i, 2), nullptr, 16)));
+    }
+  }
+};
+
+// One pass of the floor; false when a library call fails.
+bool FloorOnce(TFixture& fixture, const TFloorInputs& inputs) {
+  const TBytes& cipher = fixture.Resource.Cipher();
+  const TTestSettings& settings = inputs.Settings;
+  bool ok = true;
+  unsigned char key[32];
+  PKCS5_PBKDF2_HMAC(settings.PassPhrase.data(), static_cast<int>(settings.PassPhrase.size()), inputs.Salt.data(),
+                    static_cast<int>(inputs.Salt.size()), 120000, EVP_sha256(), 32, key);
+
+  std::vector<uint8_t> archive(cipher.size());
+  EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+  int written = 0, last = 0;
+  EVP_DecryptInit_ex(ctx, EVP_aes_256_cbc(), nullptr, key, inputs.Iv.data());
+  EVP_DecryptUpdate(ctx, archive.data(), &written, cipher.data(), static_cast<int>(cipher.size()));
+  if (EVP_DecryptFinal_ex(ctx, archive.data() + written, &last) != 1) ok = false;
+  EVP_CIPHER_CTX_free(ctx);
+  archive.resize(static_cast<size_t>(written + last));
+
+  // The files are kept, as a load must keep them.
+  std::vector<std::vector<uint8_t>> files;
+  files.reserve(fixture.Members.size());
+  for (size_t i = 0; i < fixture.Members.size(); ++i) {
+    const TZipMember& member = fixture.Members[i];
+    const size_t begin = fixture.Layout.Data[i];
+    const size_t end = i + 1 < fixture.Members.size() ? fixture.Layout.LocalHeaders[i + 1] : fixture.CentralOffset;
+    std::vector<uint8_t> content(member.Content.size());
+    if (!member.Deflate) {
+      std::copy(archive.begin() + static_cast<std::ptrdiff_t>(begin), archive.begin() + static_cast<std::ptrdiff_t>(end), content.begin());
+    } else {
+      z_stream stream{};
+      inflateInit2(&stream, -MAX_WBITS);
+      stream.next_in = archive.data() + begin;
+      stream.avail_in = static_cast<uInt>(end - begin);
+      stream.next_out = content.data();
+      stream.avail_out = static_cast<uInt>(content.size());
+      if (inflate(&stream, Z_FINISH) != Z_STREAM_END) ok = false;
+      inflateEnd(&stream);
+    }
+    files.push_back(std::move(content));
+  }
+  benchmark::DoNotOptimize(files.data());
+  return ok;
+}
+
 void BM_LoadFloor(benchmark::State& state) {
   TFixture& fixture = Fixture();
-  const TBytes& cipher = fixture.Resource.Cipher();
-  const TTestSettings settings;
-  std::vector<uint8_t> salt, iv;
-  for (size_t i = 0; i < 32; i += 2) {
-    salt.push_back(static_cast<uint8_t>(std::stoul(settings.SaltHex.substr(i, 2), nullptr, 16)));
-    iv.push_back(static_cast<uint8_t>(std::stoul(settings.IvHex.substr(i, 2), nullptr, 16)));
-  }
+  const TFloorInputs inputs;
   for (auto _ : state) {
-    unsigned char key[32];
-    PKCS5_PBKDF2_HMAC(settings.PassPhrase.data(), static_cast<int>(settings.PassPhrase.size()), salt.data(),
-                      static_cast<int>(salt.size()), 120000, EVP_sha256(), 32, key);
-
-    std::vector<uint8_t> archive(cipher.size());
-    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
-    int written = 0, last = 0;
-    EVP_DecryptInit_ex(ctx, EVP_aes_256_cbc(), nullptr, key, iv.data());
-    EVP_DecryptUpdate(ctx, archive.data(), &written, cipher.data(), static_cast<int>(cipher.size()));
-    if (EVP_DecryptFinal_ex(ctx, archive.data() + written, &last) != 1) state.SkipWithError("decrypt");
-    EVP_CIPHER_CTX_free(ctx);
-    archive.resize(static_cast<size_t>(written + last));
-
-    // The files are kept, as a load must keep them.
-    std::vector<std::vector<uint8_t>> files;
-    files.reserve(fixture.Members.size());
-    for (size_t i = 0; i < fixture.Members.size(); ++i) {
-      const TZipMember& member = fixture.Members[i];
-      const size_t begin = fixture.Layout.Data[i];
-      const size_t end = i + 1 < fixture.Members.size() ? fixture.Layout.LocalHeaders[i + 1] : fixture.CentralOffset;
-      std::vector<uint8_t> content(member.Content.size());
-      if (!member.Deflate) {
-        std::copy(archive.begin() + static_cast<std::ptrdiff_t>(begin), archive.begin() + static_cast<std::ptrdiff_t>(end), content.begin());
-      } else {
-        z_stream stream{};
-        inflateInit2(&stream, -MAX_WBITS);
-        stream.next_in = archive.data() + begin;
-        stream.avail_in = static_cast<uInt>(end - begin);
-        stream.next_out = content.data();
-        stream.avail_out = static_cast<uInt>(content.size());
-        if (inflate(&stream, Z_FINISH) != Z_STREAM_END) state.SkipWithError("inflate");
-        inflateEnd(&stream);
-      }
-      files.push_back(std::move(content));
-    }
-    benchmark::DoNotOptimize(files.data());
+    if (!FloorOnce(fixture, inputs)) state.SkipWithError("floor");
   }
+}
+
+// The load and its floor in turn: the ratio of each pair, its median and spread.
+void BM_LoadVsFloor(benchmark::State& state) {
+  TFixture& fixture = Fixture();
+  const TFloorInputs inputs;
+  const size_t heapBefore = HeapInUse();
+  size_t heapLoaded = 0;
+  bool ok = true;
+  RunPairedRatio(
+      state, [&] { ok = LoadOnce(fixture, heapBefore, heapLoaded) && ok; },
+      [&] { ok = FloorOnce(fixture, inputs) && ok; });
+  if (!ok) state.SkipWithError("a load or the floor failed");
 }
 
 // The parts of the load beyond the floor, to see where the difference goes.
@@ -154,4 +191,5 @@ BENCHMARK(BM_PartDigest)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PartUnpack)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadFromResource)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_LoadFloor)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_LoadVsFloor)->Iterations(40)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

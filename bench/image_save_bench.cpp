@@ -1,6 +1,8 @@
 // image_save of a 4 MB PNG sent as a data URL, through the whole bridge, against the
 // floor measured in the same run: parsing the same text with the JSON library, the
-// Base64 decode and one plain file write.
+// Base64 decode and one plain file write. The figure to report is
+// BM_ImageSaveVsFloor's ratio_median (ratio_p10, ratio_p90): the two in turn, a ratio
+// per pair.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -9,6 +11,7 @@
 #include <random>
 #include <string>
 
+#include "bench/PairedRatio.h"
 #include "bridge/UJson.h"
 #include "bridge/UWebViewBridge.h"
 #include "common/Base64.h"
@@ -46,12 +49,29 @@ TFixture& Fixture() {
   return fixture;
 }
 
+bool SaveThroughBridge(const std::string& message) {
+  std::string reply;
+  const bool handled = HandleBridgeMessage(message, reply);
+  benchmark::DoNotOptimize(reply);
+  return handled;
+}
+
+void SaveFloor(const std::string& message, const std::string& path) {
+  TJsonDocument document;
+  ParseJson(message, document);
+  const TJsonValue& data = document["imageData"];
+  std::string_view text(data.GetString(), data.GetStringLength());
+  text.remove_prefix(text.find(',') + 1);
+  const std::vector<uint8_t> bytes = Base64DecodeLenient(text);
+  FILE* file = std::fopen(path.c_str(), "wb");
+  std::fwrite(bytes.data(), 1, bytes.size(), file);
+  std::fclose(file);
+}
+
 void BM_ImageSaveThroughBridge(benchmark::State& state) {
   const std::string& message = Fixture().Message;
   for (auto _ : state) {
-    std::string reply;
-    if (!HandleBridgeMessage(message, reply)) state.SkipWithError("not handled");
-    benchmark::DoNotOptimize(reply);
+    if (!SaveThroughBridge(message)) state.SkipWithError("not handled");
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * message.size()));
 }
@@ -59,22 +79,23 @@ void BM_ImageSaveThroughBridge(benchmark::State& state) {
 void BM_ImageSaveFloor(benchmark::State& state) {
   const std::string& message = Fixture().Message;
   const std::string path = Fixture().Folder + "/floor.png";
-  for (auto _ : state) {
-    TJsonDocument document;
-    ParseJson(message, document);
-    const TJsonValue& data = document["imageData"];
-    std::string_view text(data.GetString(), data.GetStringLength());
-    text.remove_prefix(text.find(',') + 1);
-    const std::vector<uint8_t> bytes = Base64DecodeLenient(text);
-    FILE* file = std::fopen(path.c_str(), "wb");
-    std::fwrite(bytes.data(), 1, bytes.size(), file);
-    std::fclose(file);
-  }
+  for (auto _ : state) SaveFloor(message, path);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * message.size()));
+}
+
+// The save and its floor in turn: the ratio of each pair, its median and spread.
+void BM_ImageSaveVsFloor(benchmark::State& state) {
+  const std::string& message = Fixture().Message;
+  const std::string path = Fixture().Folder + "/floor.png";
+  bool handled = true;
+  RunPairedRatio(
+      state, [&] { handled = SaveThroughBridge(message) && handled; }, [&] { SaveFloor(message, path); });
+  if (!handled) state.SkipWithError("not handled");
 }
 
 BENCHMARK(BM_ImageSaveFloor)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ImageSaveThroughBridge)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ImageSaveVsFloor)->Iterations(60)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

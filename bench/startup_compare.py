@@ -6,7 +6,9 @@ moment it is spawned, the time until the page's first bridge message reaches the
 host: for the program, the trace line of the overlay going away (written on the
 first message); for bench/webkit_startup_baseline, its "first-message" line. Both
 show the same front end from a custom scheme, each with a fresh data folder. The
-runs alternate so that both see the same machine load.
+runs alternate, which goes first swapping every round, so that both see the same
+machine load; each round gives a ratio program / baseline, and the figure to report
+is the median of those ratios with their 10th and 90th percentiles.
 
   bench/startup_compare.py [rounds=7]    (run through scripts/with-desktop.sh)
 """
@@ -71,21 +73,37 @@ def sample_baseline():
     return elapsed * 1000
 
 
+def quantile(values, q):
+    """The q-quantile (0..1) of values, by linear interpolation between neighbours."""
+    ordered = sorted(values)
+    at = q * (len(ordered) - 1)
+    below = int(at)
+    above = min(below + 1, len(ordered) - 1)
+    return ordered[below] + (ordered[above] - ordered[below]) * (at - below)
+
+
 def main():
     rounds = int(sys.argv[1]) if len(sys.argv) > 1 else 7
     program, baseline, waits = [], [], []
     sample_program()  # warm the system's caches for both
     sample_baseline()
-    for _ in range(rounds):
+    for index in range(rounds):
+        if index % 2 == 1:
+            baseline.append(sample_baseline())
         elapsed, wait = sample_program()
         program.append(elapsed)
         waits.append(wait)
-        baseline.append(sample_baseline())
+        if index % 2 == 0:
+            baseline.append(sample_baseline())
+    ratios = [p / b for p, b in zip(program, baseline)]
     p, b = statistics.median(program), statistics.median(baseline)
     print("program  ms: " + " ".join("%.0f" % x for x in program))
     print("baseline ms: " + " ".join("%.0f" % x for x in baseline))
+    print("ratios     : " + " ".join("%.3f" % x for x in ratios))
     print("loader wait ms (trace): " + " ".join(str(w) for w in waits))
-    print("median program %.0f ms, baseline %.0f ms, ratio %.3f (target <= 1.15)" % (p, b, p / b))
+    print("median program %.0f ms, baseline %.0f ms" % (p, b))
+    print("ratio of pairs: median %.3f, p10 %.3f, p90 %.3f over %d pairs (target <= 1.15)"
+          % (quantile(ratios, 0.5), quantile(ratios, 0.1), quantile(ratios, 0.9), len(ratios)))
 
 
 if __name__ == "__main__":

@@ -22,7 +22,11 @@ class TFuzzEnvironment {
     const char* folder = mkdtemp(pattern.data());
     if (folder == nullptr) std::abort();
     FRoot = folder;
+    // The executable's folder must exist: the photo store falls back to the user's data
+    // folder when it does not, and a run must never reach the real one.
+    std::filesystem::create_directories(FRoot / "app");
     Platform::SetKnownFolderOverride(Platform::TKnownFolder::Pictures, (FRoot / "Pictures").string());
+    Platform::SetKnownFolderOverride(Platform::TKnownFolder::LocalAppData, (FRoot / "data").string());
     Platform::SetExecutableFolderOverride((FRoot / "app").string());
     Platform::SetDebugOutputSink([](const std::string&) {});  // keep the output quiet
   }

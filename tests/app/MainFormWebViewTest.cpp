@@ -125,7 +125,10 @@ TEST_F(MainFormWebViewTest, LoaderThatNeverAnswersTimesOutAfterFiveSeconds) {
   auto form = std::make_unique<TMainForm>(nullptr);
   const auto start = std::chrono::steady_clock::now();
   form->Show();
-  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(5000));
+  // Five seconds, not forever: a generous bound from above for a loaded machine.
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(waited, std::chrono::milliseconds(5000));
+  EXPECT_LT(waited, std::chrono::seconds(15));
   ASSERT_EQ(FUi->MessageBoxes.size(), 1u);
   EXPECT_EQ(FUi->MessageBoxes[0], Text("err.loader_timeout"));
   EXPECT_TRUE(Traced("WebView 初始化：Loader 初始化超时（5秒）。"));

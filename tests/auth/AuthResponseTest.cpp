@@ -146,6 +146,35 @@ TEST(AuthResponse, ResponseIsTheMaskedDigestOfTheInputsAndSecrets) {
   }
 }
 
+// Known answers computed with the openssl tool, not with this code: the joined text
+// (secrets as UTF-8, so codes from 128 up take two bytes) through `openssl dgst
+// -sha256`, each hexadecimal digit XOR the suffix's second character, then `openssl
+// base64`. The secrets hold the codes 0, 127, 128, 255 and the separator ':'.
+TEST(AuthResponse, KnownSecretsAndTimeGiveKnownResponses) {
+  const uint8_t secret1[11] = {0xd0, 0x41, 0x00, 0x7f, 0x80, 0xff, 0x20, 0x3a, 0x0a, 0x61, 0x62};
+  const uint8_t secret2[22] = {0x2e, 0x60, 0x93, 0x93, 0xdb, 0x96, 0x31, 0x65, 0x06, 0x52, 0xb2,
+                               0x2d, 0x89, 0x2f, 0x00, 0x62, 0x03, 0xc8, 0x18, 0xfe, 0xff, 0xaf};
+  const struct {
+    const char* Timestamp;
+    const char* Random;
+    const char* ClientType;
+    const char* Identifier;
+    int64_t T;
+    const char* Response;
+  } cases[] = {
+      {"1700000000123", "AbCdEf0123", "pc", "device-42", 1700000000123,
+       "abcd7bCl4MWghbAAFdXgsOXlldDFlaAQoLXAANWw9cCQENCwsOCVtcXFteWVoOCVsPAQpZAQoKXlpeXgFbAF5dXQxeDg==680123"},
+      {"12", "Xy", "桌面", "Gerät-ü", 0x12345,
+       "xy45CwVSBQACVlYCAwpWUFEDBVIBCwUCBVYKBAALBwtQBgIAB1ELCwcBAlUEBQUEUlYEUgIKAVFWBwdVUlVXBwRQCw==2312"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ComposeAuthResponse(c.Timestamp, c.Random, c.ClientType, c.Identifier, AuthTest::Latin1Text(secret1),
+                                  AuthTest::Latin1Text(secret2), c.T),
+              c.Response)
+        << c.Timestamp;
+  }
+}
+
 TEST(AuthResponse, FullChallengeGivesA100CharacterResponse) {
   EXPECT_EQ(BuildAuthResponse("1700000000123", "r4nd0m", "pc", "id").size(), 100u);
 }

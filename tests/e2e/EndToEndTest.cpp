@@ -298,9 +298,11 @@ TEST_F(EndToEnd, LogindResumeReachesThePageAboutOneSecondLater) {
   const auto sent = std::chrono::steady_clock::now();
   ASSERT_EQ(TestSupport::EmitPrepareForSleep(gBus->Address(), false), "");
   // The wake-up is held back for a second; how much later it lands depends on the
-  // machine's load, so only the lower bound is checked.
+  // machine's load, so the bound from above is generous.
   ASSERT_TRUE(E2E::PumpUntil([&] { return FWindow.Evaluate("String(window.__e2e.resume.length)") == "1"; }, 15000));
-  EXPECT_GE(std::chrono::steady_clock::now() - sent, std::chrono::milliseconds(950));
+  const auto delay = std::chrono::steady_clock::now() - sent;
+  EXPECT_GE(delay, std::chrono::milliseconds(950));
+  EXPECT_LT(delay, std::chrono::seconds(5));
   EXPECT_TRUE(FWindow.Traced("检测到系统休眠恢复事件，准备调用前端 handleSystemResume。"));
   EXPECT_TRUE(FWindow.Traced("系统恢复：已执行 JavaScript 触发 pcSystemResume 事件"));
 
@@ -308,6 +310,20 @@ TEST_F(EndToEnd, LogindResumeReachesThePageAboutOneSecondLater) {
   ASSERT_EQ(TestSupport::EmitPrepareForSleep(gBus->Address(), true), "");
   E2E::PumpFor(1500);
   EXPECT_EQ(FWindow.Evaluate("String(window.__e2e.resume.length)"), "1");
+}
+
+TEST_F(EndToEnd, AWakeUpFromASenderOtherThanLogindIsIgnored) {
+  PageState();
+  const std::string detected = "检测到系统休眠恢复事件，准备调用前端 handleSystemResume。";
+  // Any program on the bus may send the same signal from its own connection.
+  ASSERT_EQ(TestSupport::EmitPrepareForSleep(gBus->Address(), false, /*ownName=*/false), "");
+  E2E::PumpFor(2500);
+  EXPECT_EQ(FWindow.Evaluate("String(window.__e2e.resume.length)"), "0");
+  EXPECT_FALSE(FWindow.Traced(detected));
+  // logind's own wake-up still arrives: the program was listening all along.
+  ASSERT_EQ(TestSupport::EmitPrepareForSleep(gBus->Address(), false), "");
+  ASSERT_TRUE(E2E::PumpUntil([&] { return FWindow.Evaluate("String(window.__e2e.resume.length)") == "1"; }, 15000));
+  EXPECT_EQ(FWindow.CountTraced(detected), 1u);
 }
 
 TEST_F(EndToEnd, TheResumeListenerReachesThePageModuleAfterTheFirstLoadAndAfterAReload) {

@@ -62,10 +62,13 @@ for size in 16 24 32 48 64 128 256; do
   file "$png" | grep -q "PNG image data, $size x $size" || fail "icon $size is not a $size-pixel PNG: $(file -b "$png")"
 done
 
-# lintian: every finding is shown; an error fails.
+# lintian: every finding is shown; an error fails, and so does lintian failing to
+# check the package at all (status 2, often with nothing on its output).
 lintian --tag-display-limit 0 "$deb" >"$work/lintian" 2>&1
+lintianStatus=$?
 cat "$work/lintian"
 if grep -q '^E: ' "$work/lintian"; then fail "lintian reports errors"; fi
+[ "$lintianStatus" -eq 0 ] || fail "lintian ended with status $lintianStatus"
 
 [ "$failures" -eq 0 ] || exit 1
 echo "ok: package checked"

@@ -118,6 +118,7 @@ TEST_F(EndToEndWindows, InstalledRuntimeServesTheFrontEndAnswersTheBridgeAndRefu
     return notice.Tick != 0;
   })) << run.RecordDump();
   EXPECT_GE(notice.Tick - sent, 950u);
+  EXPECT_LT(notice.Tick - sent, 5000u) << "about a second, with a generous bound for a loaded machine";
   std::printf("[measure] resume notice after WM_POWERBROADCAST: %llu ms\n",
               static_cast<unsigned long long>(notice.Tick - sent));
 

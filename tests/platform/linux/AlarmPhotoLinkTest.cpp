@@ -1,10 +1,14 @@
 // Symbolic links around the alarm photo folder (only Linux makes them without privileges).
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+
+#include <optional>
 
 #include "providers/UAlarmPhotoProvider.h"
 #include "tests/support/AlarmPhotoFixture.h"
@@ -150,8 +154,33 @@ TEST_F(AlarmPhotoLinks, NamesThatAreNotUtf8AreSkippedByListAndSearch) {
   EXPECT_TRUE(Platform::FileExists(Photo("A_\xFF\xFE_1.jpg")));
 }
 
+// While alive, this thread works without the capabilities that let root write through
+// permission bits (they stay permitted and come back afterwards): root then meets a
+// read-only folder as any user does.
+class TWithoutPermissionOverride {
+ public:
+  TWithoutPermissionOverride() {
+    if (::syscall(SYS_capget, &FHeader, FSaved) != 0) return;
+    __user_cap_data_struct reduced[2] = {FSaved[0], FSaved[1]};
+    reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER));
+    FDropped = ::syscall(SYS_capset, &FHeader, reduced) == 0;
+  }
+  ~TWithoutPermissionOverride() {
+    if (FDropped) ::syscall(SYS_capset, &FHeader, FSaved);
+  }
+  TWithoutPermissionOverride(const TWithoutPermissionOverride&) = delete;
+  TWithoutPermissionOverride& operator=(const TWithoutPermissionOverride&) = delete;
+  bool Dropped() const { return FDropped; }
+
+ private:
+  __user_cap_header_struct FHeader{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct FSaved[2]{};
+  bool FDropped = false;
+};
+
 // Makes deleting one file impossible: the immutable flag where it can be set (root),
-// else a folder without write permission.
+// else a folder without write permission (for root, with the capabilities that write
+// through it put aside).
 class TUndeletable {
  public:
   TUndeletable(const std::string& file, const std::string& folder) : FFile(file), FFolder(folder) {
@@ -161,10 +190,16 @@ class TUndeletable {
       flags |= FS_IMMUTABLE_FL;
       FImmutable = ::ioctl(fd.Get(), FS_IOC_SETFLAGS, &flags) == 0;
     }
-    if (!FImmutable && ::geteuid() != 0) FReadOnlyFolder = ::chmod(folder.c_str(), 0500) == 0;
+    if (FImmutable) return;
+    if (::geteuid() == 0) {
+      FWithoutOverride.emplace();
+      if (!FWithoutOverride->Dropped()) return;
+    }
+    FReadOnlyFolder = ::chmod(folder.c_str(), 0500) == 0;
   }
   ~TUndeletable() {
     if (FReadOnlyFolder) ::chmod(FFolder.c_str(), 0700);
+    FWithoutOverride.reset();
     if (!FImmutable) return;
     TFd fd(::open(FFile.c_str(), O_RDONLY | O_CLOEXEC));
     int flags = 0;
@@ -189,6 +224,7 @@ class TUndeletable {
   };
   std::string FFile, FFolder;
   bool FImmutable = false, FReadOnlyFolder = false;
+  std::optional<TWithoutPermissionOverride> FWithoutOverride;
 };
 
 TEST_F(AlarmPhotoLinks, ARefusedDeletionAnswersWithTheSystemMessage) {

@@ -318,22 +318,12 @@ TEST_F(GtkBackend, MainWindowHidesToTheTrayAndADoubleClickBringsItBack) {
   ASSERT_TRUE(PumpUntil([&] { return FindTrayIconCentre(x, y); }, 20000)) << "the tray icon was not embedded";
   PumpFor(500);  // the window manager takes the new window in
 
-  // The window manager minimises the window, as the title bar's button does. Until the
-  // notification area has taken the icon in, the window minimises as usual; then the
-  // test brings it back and tries again.
-  bool hidden = false;
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!hidden && std::chrono::steady_clock::now() < end) {
-    ASSERT_TRUE(MinimiseThroughWindowManager(
-        form, [&] { return !form.Visible() || form.WindowState() == Ui::TWindowState::wsMinimized; }));
-    hidden = !form.Visible();
-    if (!hidden) {
-      gtk_window_deiconify(WindowOf(form));
-      PumpUntil([&] { return form.WindowState() == Ui::TWindowState::wsNormal; }, 10000);
-      PumpFor(500);
-    }
-  }
-  ASSERT_TRUE(hidden);
+  // The window manager minimises the window, as the title bar's button does. The icon is
+  // in the notification area already, so the first minimise that takes effect must hide
+  // the window rather than leave it minimised.
+  ASSERT_TRUE(MinimiseThroughWindowManager(
+      form, [&] { return !form.Visible() || form.WindowState() == Ui::TWindowState::wsMinimized; }));
+  ASSERT_FALSE(form.Visible()) << "the window was minimised instead of hidden to the tray";
   EXPECT_TRUE(HasTrace(capture, "用户点击最小化：主窗口已隐藏（未销毁），可通过托盘恢复。"));
   PumpFor(300);
   EXPECT_FALSE(gtk_widget_get_mapped(GTK_WIDGET(WindowOf(form))));

@@ -104,8 +104,12 @@ sleep 2  # Wine settles the focus that the hidden window gave up before it takes
 
 # Wine takes clicks on the icon only once the pointer's arrival has reached it, so the
 # pointer comes from outside each time; a double-click on a window that is back already
-# changes nothing, so it may be repeated.
-for _ in $(seq 1 4); do
+# changes nothing, so it may be repeated. A docked icon under Wine at times lets the
+# first clicks pass: they are repeated until a bounded time runs out, and only a real
+# click on the icon counts.
+clickDeadline=$((SECONDS + 120))
+until has_trace "从托盘恢复：主窗口已显示。"; do
+  [ "$SECONDS" -lt "$clickDeadline" ] || fail "the tray icon took no double-click in 120 s"
   positions=()
   wait_until 30 icon_positions || fail "no tray icon on the screen"
   for position in "${positions[@]}"; do
@@ -114,17 +118,9 @@ for _ in $(seq 1 4); do
     xdotool mousemove $position
     sleep 0.5
     xdotool click --repeat 2 --delay 80 1
-    wait_until 3 has_trace "从托盘恢复：主窗口已显示。" && break 2
+    wait_until 3 has_trace "从托盘恢复：主窗口已显示。" && break
   done
 done
-if ! has_trace "从托盘恢复：主窗口已显示。"; then
-  # Under Wine a docked icon at times takes no clicks at all (the same icon in Wine's
-  # own tray window always does). The shell's double-click notice then comes from
-  # outside, as the shell would post it, so the rest of the restore is still checked.
-  echo "warning: Wine's docked icon took no double-click; posting the shell's notice instead"
-  wine_run "$post" $((0x8000 + 0x100)) 1 0x203 PellokinTrayIcon >/dev/null 2>&1 </dev/null
-  wait_until 30 has_trace "从托盘恢复：主窗口已显示。" || fail "the tray icon's double-click did not restore the window"
-fi
 wait_until 30 viewable "$window" || fail "the restored window is not on the screen"
 wait_until 30 in_client_list "$window" || fail "the restored window has no task-bar entry"
 wait_until 30 active_is "$window" || fail "the restored window is not in front"

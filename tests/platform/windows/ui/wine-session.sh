@@ -10,7 +10,7 @@
 
 wine_bin=/usr/lib/wine/wine64
 wineserver_bin=/usr/lib/wine/wineserver64
-export WINEDEBUG="${WINEDEBUG:--all}" WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+export WINEDEBUG="${WINEDEBUG:--all}" WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=;winemenubuilder.exe=d}"
 
 wine_session_start() {
   local shared="${WINEPREFIX:-$HOME/.wine}"
@@ -29,6 +29,11 @@ wine_session_start() {
   find "$WINE_SESSION_PREFIX" -maxdepth 1 -type f -exec sh -c 'for f; do cp --remove-destination "$f" "$f.copy" && mv "$f.copy" "$f"; done' sh {} +
   find "$WINE_SESSION_PREFIX/drive_c" -type f \( -name '*.ini' -o -name '*.log' \) \
     -exec sh -c 'for f; do cp "$f" "$f.copy" && mv "$f.copy" "$f"; done' sh {} +
+  # The profile's folders (Desktop, Documents, Pictures...) are links into the home
+  # folder of whoever made the shared prefix; in the copy they become folders of its
+  # own, so that nothing a program saves or an installer puts there reaches a home.
+  find "$WINE_SESSION_PREFIX/drive_c/users" -mindepth 2 -maxdepth 2 -type l \
+    -exec sh -c 'for link; do rm "$link" && mkdir "$link"; done' sh {} +
   export WINEPREFIX="$WINE_SESSION_PREFIX"
 }
 
