@@ -8,10 +8,6 @@
 #include "platform/ui/TrayIcon.h"
 
 namespace Ui::Gtk {
-namespace {
-constexpr const char* kLineIndexKey = "pellokin-tray-line";
-}  // namespace
-
 TDbusTrayMenu::TDbusTrayMenu(TTrayIcon& icon, const char* path)
     : FIcon(icon), FServer(Platform::TGRef<DbusmenuServer>::Take(dbusmenu_server_new(path))) {
   SetLines({});
@@ -33,7 +29,7 @@ void TDbusTrayMenu::SetLines(const std::vector<std::string>& captions) {
   for (size_t i = 0; i < captions.size(); ++i) {
     auto item = Platform::TGRef<DbusmenuMenuitem>::Take(dbusmenu_menuitem_new());
     dbusmenu_menuitem_property_set(item.Get(), DBUSMENU_MENUITEM_PROP_LABEL, captions[i].c_str());
-    g_object_set_data(G_OBJECT(item.Get()), kLineIndexKey, GSIZE_TO_POINTER(i));
+    TagTrayMenuLine(G_OBJECT(item.Get()), i);
     g_signal_connect(item.Get(), DBUSMENU_MENUITEM_SIGNAL_ITEM_ACTIVATED, G_CALLBACK(OnActivated), this);
     dbusmenu_menuitem_child_append(root.Get(), item.Get());  // the parent keeps its own reference
   }
@@ -42,15 +38,7 @@ void TDbusTrayMenu::SetLines(const std::vector<std::string>& captions) {
 }
 
 void TDbusTrayMenu::OnActivated(DbusmenuMenuitem* item, guint, gpointer data) {
-  struct TPick {
-    TTrayIcon* Icon;
-    size_t Index;
-  } pick{&static_cast<TDbusTrayMenu*>(data)->FIcon,
-         GPOINTER_TO_SIZE(g_object_get_data(G_OBJECT(item), kLineIndexKey))};
-  RunGuarded([](void* p) {
-    const auto* line = static_cast<TPick*>(p);
-    line->Icon->MenuItemClick(line->Index);
-  }, &pick);
+  ClickTrayMenuLine(static_cast<TDbusTrayMenu*>(data)->FIcon, G_OBJECT(item));
 }
 
 }  // namespace Ui::Gtk

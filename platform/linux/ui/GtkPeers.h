@@ -1,6 +1,9 @@
 #pragma once
 // The GTK peers that the backend hands out (internal to the GTK backend).
 
+#include <glib-object.h>
+
+#include <cstddef>
 #include <functional>
 #include <memory>
 
@@ -34,5 +37,10 @@ void RememberLaunchStartupId();
 // Runs a callback from GTK: nothing may unwind through GTK's C frames, so an exception
 // goes to the application's handler.
 void RunGuarded(void (*function)(void*), void* data);
+
+// The tray menus' lines (GtkMenu and dbusmenu alike) carry their index; a chosen line
+// reaches the icon's MenuItemClick, guarded as every callback from GTK.
+void TagTrayMenuLine(GObject* line, size_t index);
+void ClickTrayMenuLine(TTrayIcon& icon, GObject* line);
 
 }  // namespace Ui::Gtk

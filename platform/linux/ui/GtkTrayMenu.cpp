@@ -4,10 +4,6 @@
 #include "platform/ui/TrayIcon.h"
 
 namespace Ui::Gtk {
-namespace {
-constexpr const char* kLineIndexKey = "pellokin-tray-line";
-}  // namespace
-
 TGtkTrayMenu::TGtkTrayMenu(TTrayIcon& icon) : FIcon(icon), FMenu(Platform::TGRef<GtkWidget>::Share(gtk_menu_new())) {}
 
 TGtkTrayMenu::~TGtkTrayMenu() { gtk_widget_destroy(FMenu.Get()); }
@@ -18,7 +14,7 @@ void TGtkTrayMenu::SetLines(const std::vector<std::string>& captions) {
   g_list_free(old);
   for (size_t i = 0; i < captions.size(); ++i) {
     GtkWidget* item = gtk_menu_item_new_with_label(captions[i].c_str());
-    g_object_set_data(G_OBJECT(item), kLineIndexKey, GSIZE_TO_POINTER(i));
+    TagTrayMenuLine(G_OBJECT(item), i);
     g_signal_connect(item, "activate", G_CALLBACK(OnActivate), this);
     gtk_widget_show(item);
     gtk_menu_shell_append(GTK_MENU_SHELL(FMenu.Get()), item);
@@ -32,15 +28,7 @@ void TGtkTrayMenu::Popup() {
 }
 
 void TGtkTrayMenu::OnActivate(GtkMenuItem* item, gpointer data) {
-  struct TPick {
-    TTrayIcon* Icon;
-    size_t Index;
-  } pick{&static_cast<TGtkTrayMenu*>(data)->FIcon,
-         GPOINTER_TO_SIZE(g_object_get_data(G_OBJECT(item), kLineIndexKey))};
-  RunGuarded([](void* p) {
-    const auto* line = static_cast<TPick*>(p);
-    line->Icon->MenuItemClick(line->Index);
-  }, &pick);
+  ClickTrayMenuLine(static_cast<TGtkTrayMenu*>(data)->FIcon, G_OBJECT(item));
 }
 
 }  // namespace Ui::Gtk

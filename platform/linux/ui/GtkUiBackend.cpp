@@ -14,6 +14,7 @@
 #include "platform/linux/ui/GtkPeers.h"
 #include "platform/linux/ui/GtkPowerEvents.h"
 #include "platform/linux/ui/LocaleLangId.h"
+#include "platform/ui/TrayIcon.h"
 #include "platform/ui/UiBackend.h"
 
 namespace Ui::Gtk {
@@ -25,6 +26,25 @@ void RunGuarded(void (*function)(void*), void* data) {
     Application->ShowException(error);
   } catch (...) {
   }
+}
+
+namespace {
+constexpr const char* kTrayMenuLineKey = "pellokin-tray-line";
+}  // namespace
+
+void TagTrayMenuLine(GObject* line, size_t index) {
+  g_object_set_data(line, kTrayMenuLineKey, GSIZE_TO_POINTER(index));
+}
+
+void ClickTrayMenuLine(TTrayIcon& icon, GObject* line) {
+  struct TPick {
+    TTrayIcon* Icon;
+    size_t Index;
+  } pick{&icon, GPOINTER_TO_SIZE(g_object_get_data(line, kTrayMenuLineKey))};
+  RunGuarded([](void* p) {
+    const auto* chosen = static_cast<TPick*>(p);
+    chosen->Icon->MenuItemClick(chosen->Index);
+  }, &pick);
 }
 
 namespace {

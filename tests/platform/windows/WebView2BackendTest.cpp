@@ -18,27 +18,14 @@
 #include "platform/webview/WVWindowParent.h"
 #include "platform/windows/Utf16.h"
 #include "platform/windows/webview/WebView2Runtime.h"
+#include "tests/platform/windows/ThreadMessagePump.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
 
 constexpr const char* kOrigin = "https://app.test.invalid/";
 
-// Handles this thread's messages, for every window (the runtime's own included),
-// until the condition holds or the generous budget is spent.
-bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 30000) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&message);
-      DispatchMessageW(&message);
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
-}
+using TestSupport::PumpThreadUntil;
 
 void SetRuntimeFolder(const std::wstring& folder) {
   HKEY key = nullptr;
@@ -117,7 +104,7 @@ TEST_F(WebView2Loader, StartsTheInstalledRuntimeNamedInTheRegistry) {
   loader.SetUserDataFolder(FData.Join("Cache"));
   ASSERT_TRUE(loader.StartWebView2());
   EXPECT_FALSE(loader.Initialized()) << "the environment arrives through the message loop, never inside the call";
-  ASSERT_TRUE(PumpUntil([&] { return loader.Initialized() || loader.InitializationError(); }));
+  ASSERT_TRUE(PumpThreadUntil([&] { return loader.Initialized() || loader.InitializationError(); }));
   EXPECT_TRUE(loader.Initialized()) << loader.ErrorMessage();
   EXPECT_NE(loader.Environment(), nullptr);
   const std::string dll = std::string(PELLOKIN_STANDIN_RUNTIME_FOLDER) + "\\EBWebView\\x64\\EmbeddedBrowserWebView.dll";
@@ -168,7 +155,7 @@ TEST_F(WebView2Loader, RuntimeThatFailsToCreateTheEnvironmentIsAnInitializationE
   SetEnvironmentVariableW(L"PELLOKIN_STANDIN_ENVIRONMENT_FAILS", L"1");
   TWVLoader loader(nullptr);
   ASSERT_TRUE(loader.StartWebView2());
-  ASSERT_TRUE(PumpUntil([&] { return loader.Initialized() || loader.InitializationError(); }));
+  ASSERT_TRUE(PumpThreadUntil([&] { return loader.Initialized() || loader.InitializationError(); }));
   EXPECT_TRUE(loader.InitializationError());
   EXPECT_NE(loader.ErrorMessage().find("0x80070002"), std::string::npos) << loader.ErrorMessage();
 }
@@ -188,7 +175,7 @@ class WebView2Browser : public ::testing::Test {
 
     FLoader.SetUserDataFolder(FData.Join("Cache"));
     ASSERT_TRUE(FLoader.StartWebView2());
-    ASSERT_TRUE(PumpUntil([&] { return FLoader.Initialized(); })) << FLoader.ErrorMessage();
+    ASSERT_TRUE(PumpThreadUntil([&] { return FLoader.Initialized(); })) << FLoader.ErrorMessage();
 
     FBrowser = std::make_unique<TWVBrowser>(nullptr);
     FBrowser->OnAfterCreated = [&](TWVBrowser&) { FCreated = true; };
@@ -224,7 +211,7 @@ class WebView2Browser : public ::testing::Test {
     FParent->SetBrowser(FBrowser.get());
     ASSERT_TRUE(FBrowser->CreateBrowser(FParent->Handle(), FLoader.Environment()));
     EXPECT_FALSE(FBrowser->CoreWebView2()) << "the controller arrives through the message loop";
-    ASSERT_TRUE(PumpUntil([&] { return FCreated || !FErrors.empty(); }));
+    ASSERT_TRUE(PumpThreadUntil([&] { return FCreated || !FErrors.empty(); }));
     ASSERT_TRUE(FCreated) << FErrors.front();
     ASSERT_TRUE(FBrowser->CoreWebView2());
     ASSERT_TRUE(FBrowser->AddWebResourceRequestedFilter(std::string(kOrigin) + "*", TWVWebResourceContext::All));
@@ -249,7 +236,7 @@ class WebView2Browser : public ::testing::Test {
 
   void OpenEntryPage() {
     ASSERT_TRUE(FBrowser->Navigate(std::string(kOrigin) + "index.html#top"));
-    ASSERT_TRUE(PumpUntil([&] { return FRecord.HasPrefix("document "); })) << FRecord.Dump();
+    ASSERT_TRUE(PumpThreadUntil([&] { return FRecord.HasPrefix("document "); })) << FRecord.Dump();
   }
 
   TRecord FRecord;
@@ -274,7 +261,7 @@ TEST_F(WebView2Browser, ControllerFillsTheWindowParentAndFollowsIt) {
   FParent->SetVisible(false);
   EXPECT_TRUE(FRecord.Has("visible 0"));
   SetWindowPos(FWindow, nullptr, 30, 40, 0, 0, SWP_NOZORDER | SWP_NOSIZE);
-  PumpUntil([&] { return FRecord.Has("parent-moved"); }, 5000);
+  PumpThreadUntil([&] { return FRecord.Has("parent-moved"); }, 5000);
   EXPECT_TRUE(FRecord.Has("parent-moved")) << FRecord.Dump();
 }
 
@@ -336,7 +323,7 @@ TEST_F(WebView2Browser, ScriptsAreSubmittedAndDocumentScriptsRunInEachNewDocumen
   ASSERT_TRUE(FBrowser->ExecuteScript("(function(){ return 'x'; })()"));
   EXPECT_TRUE(FRecord.Has("execute-script (function(){ return 'x'; })()"));
   // Their completions arrive later and are let go.
-  PumpUntil([] { return false; }, 200);
+  PumpThreadUntil([] { return false; }, 200);
 }
 
 TEST_F(WebView2Browser, DocumentScriptCompletionComesThroughTheLoopAfterTheCall) {
@@ -344,7 +331,7 @@ TEST_F(WebView2Browser, DocumentScriptCompletionComesThroughTheLoopAfterTheCall)
   ASSERT_TRUE(FBrowser->AddScriptToExecuteOnDocumentCreated("window.early = 1;",
                                                             [&](TWVResult result) { results.push_back(result); }));
   EXPECT_TRUE(results.empty()) << "never inside the call";
-  ASSERT_TRUE(PumpUntil([&] { return !results.empty(); }, 5000));
+  ASSERT_TRUE(PumpThreadUntil([&] { return !results.empty(); }, 5000));
   EXPECT_EQ(results, std::vector<TWVResult>{WV_S_OK});
   EXPECT_TRUE(FRecord.Has("document-script-in-place 1")) << FRecord.Dump();
 }
@@ -363,14 +350,14 @@ TEST_F(WebView2Browser, ProcessFailuresArriveWithTheirKind) {
   // The browser comes back from a new environment; the dead controller is closed first.
   TWVLoader fresh(nullptr);
   ASSERT_TRUE(fresh.StartWebView2());
-  ASSERT_TRUE(PumpUntil([&] { return fresh.Initialized(); }));
+  ASSERT_TRUE(PumpThreadUntil([&] { return fresh.Initialized(); }));
   FCreated = false;
   ASSERT_TRUE(FBrowser->CreateBrowser(FParent->Handle(), fresh.Environment()));
   EXPECT_TRUE(FRecord.Has("controller-close handlers-left=0")) << FRecord.Dump();
-  ASSERT_TRUE(PumpUntil([&] { return FCreated; }));
+  ASSERT_TRUE(PumpThreadUntil([&] { return FCreated; }));
   ASSERT_TRUE(FBrowser->AddWebResourceRequestedFilter(std::string(kOrigin) + "*", TWVWebResourceContext::All));
   EXPECT_TRUE(FBrowser->Navigate(std::string(kOrigin) + "again.html"));
-  EXPECT_TRUE(PumpUntil([&] { return FRecord.Has("document " + std::string(kOrigin) + "again.html status=200"); }));
+  EXPECT_TRUE(PumpThreadUntil([&] { return FRecord.Has("document " + std::string(kOrigin) + "again.html status=200"); }));
 }
 
 // A hung page is reported again every few seconds while it hangs, and a navigation
@@ -384,10 +371,10 @@ TEST_F(WebView2Browser, HungPageIsReportedOnItsScheduleAndOutlivesANavigation) {
   };
   Step("hang 400 4");
   EXPECT_EQ(reports.size(), 0u) << "events arrive through the message loop";
-  ASSERT_TRUE(PumpUntil([&] { return reports.size() >= 2; }));
+  ASSERT_TRUE(PumpThreadUntil([&] { return reports.size() >= 2; }));
   EXPECT_TRUE(FBrowser->Navigate(std::string(kOrigin) + "index.html"));
-  ASSERT_TRUE(PumpUntil([&] { return reports.size() >= 4; }));
-  PumpUntil([] { return false; }, 1200);
+  ASSERT_TRUE(PumpThreadUntil([&] { return reports.size() >= 4; }));
+  PumpThreadUntil([] { return false; }, 1200);
   EXPECT_EQ(reports.size(), 4u) << FRecord.Dump();
   for (size_t i = 1; i < reports.size(); ++i) EXPECT_GE(reports[i] - reports[i - 1], std::chrono::milliseconds(350));
   EXPECT_TRUE(FRecord.Has("hang every=400 reports=4")) << FRecord.Dump();

@@ -16,23 +16,12 @@
 #include "platform/webview/WVLoader.h"
 #include "platform/windows/Utf16.h"
 #include "platform/windows/webview/WebView2Runtime.h"
+#include "tests/platform/windows/ThreadMessagePump.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
 
-bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 30000) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&message);
-      DispatchMessageW(&message);
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
-}
+using TestSupport::PumpThreadUntil;
 
 enum class TRoot { HKCU, HKLM };
 enum TChannel { Stable, Beta, Dev, Canary };
@@ -206,7 +195,7 @@ TEST_F(WebView2RuntimeSearch, TakesTheFirstUsableCandidatePerChannelPerUserFirst
     TWVLoader loader(nullptr);
     loader.SetUserDataFolder(FData.Join("Cache"));
     const bool started = loader.StartWebView2();
-    if (started) PumpUntil([&] { return loader.Initialized() || loader.InitializationError(); });
+    if (started) PumpThreadUntil([&] { return loader.Initialized() || loader.InitializationError(); });
     for (const auto& [name, value] : c.Environment) SetEnvironmentVariableW(name, nullptr);
 
     const std::string dll = StartedDll(lines);
@@ -238,7 +227,7 @@ TEST_F(WebView2RuntimeSearch, ACandidatePassedOverIsTracedWithItsReason) {
   TWVLoader loader(nullptr);
   loader.SetUserDataFolder(FData.Join("Cache"));
   ASSERT_TRUE(loader.StartWebView2());
-  PumpUntil([&] { return loader.Initialized() || loader.InitializationError(); });
+  PumpThreadUntil([&] { return loader.Initialized() || loader.InitializationError(); });
   EXPECT_TRUE(FCapture.Contains("WebView2 Runtime (stable, HKCU) passed over: " + Dll(missing) + " is missing."));
   EXPECT_TRUE(FCapture.Contains("WebView2 Runtime (stable, HKLM) passed over: " + Folder(old) +
                                 " is not version 86.0.616.0 or later."));
