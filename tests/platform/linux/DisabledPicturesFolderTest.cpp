@@ -34,7 +34,8 @@ TEST(DisabledPicturesFolder, HomeOrAboveCountsAsUnknownAndHomePicturesIsUsed) {
 
 TEST(DisabledPicturesFolder, AnAlbumCannotReachTheHomeFoldersOwnFiles) {
   SetPicturesLine("$HOME/");
-  for (const auto& [album, name] : {std::pair{".ssh", "authorized_keys"}, std::pair{".config/autostart", "evil.desktop"}}) {
+  // Picture names (no other name is saved), in the home folder's own places.
+  for (const auto& [album, name] : {std::pair{".ssh", "authorized_keys.png"}, std::pair{".config/autostart", "evil.png"}}) {
     TJsonDocument reply;
     ASSERT_TRUE(ParseJson(SaveScreenshot("c3NoLWVkMjU1MTkgQUFBQQ==", name, album, "r"), reply));
     EXPECT_EQ(GetJsonString(reply, "filePath", ""), gHome + "/Pictures/" + album + "/" + name);
