@@ -32,16 +32,21 @@ int HexDigit(char c) {
   return -1;
 }
 
-std::vector<uint8_t> HexToBytes(std::string_view text) {
+std::string_view AsText(const TSecretBytes& bytes) {
+  return {reinterpret_cast<const char*>(bytes.Data()), bytes.Size()};
+}
+
+// The salt and the vector are secrets of the build too: their bytes go into a wiped buffer.
+TSecretBytes HexToBytes(std::string_view text) {
   const std::string_view hex = TrimView(text);
   if (hex.size() % 2 != 0) Fail("Hex 字符串长度必须为偶数。");
-  std::vector<uint8_t> bytes(hex.size() / 2);
-  for (size_t i = 0; i < bytes.size(); ++i) {
+  TSecretBytes bytes(hex.size() / 2);
+  for (size_t i = 0; i < bytes.Size(); ++i) {
     const int high = HexDigit(hex[2 * i]);
     const int low = HexDigit(hex[2 * i + 1]);
     // Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) on "literal" + string.
     if (high < 0 || low < 0) Fail(std::string(1, '\'').append(hex.substr(2 * i, 2)).append("' 不是有效的十六进制数。"));
-    bytes[i] = static_cast<uint8_t>(high * 16 + low);
+    bytes.Data()[i] = static_cast<uint8_t>(high * 16 + low);
   }
   return bytes;
 }
@@ -53,16 +58,14 @@ ULONG Length(size_t size) {
   return static_cast<ULONG>(size);
 }
 
-TSecretBytes DeriveKeyPbkdf2(std::string_view passPhrase, std::span<const uint8_t> salt, long long iterations) {
+TSecretBytes DeriveKeyPbkdf2(std::span<const uint8_t> passPhrase, std::span<const uint8_t> salt, long long iterations) {
   if (iterations < 1) Fail("PBKDF2 迭代次数必须大于 0。");
-  // Destroyed in reverse order: the provider is closed, then the pass-phrase bytes are zeroed.
-  TSecretBytes passBytes(std::span(reinterpret_cast<const uint8_t*>(passPhrase.data()), passPhrase.size()));
   Platform::TBcryptAlgorithm prf;
   if (NTSTATUS status = prf.Open(BCRYPT_SHA256_ALGORITHM, BCRYPT_ALG_HANDLE_HMAC_FLAG); !BCRYPT_SUCCESS(status))
     FailStatus("BCryptOpenAlgorithmProvider(SHA256-HMAC)", status);
   TSecretBytes key(kKeyLength);
   const NTSTATUS status = BCryptDeriveKeyPBKDF2(
-      prf.Get(), passBytes.Size() > 0 ? passBytes.Data() : nullptr, Length(passBytes.Size()),
+      prf.Get(), passPhrase.empty() ? nullptr : Writable(passPhrase.data()), Length(passPhrase.size()),
       salt.empty() ? nullptr : Writable(salt.data()), Length(salt.size()), static_cast<ULONGLONG>(iterations),
       key.Data(), Length(key.Size()), 0);
   if (!BCRYPT_SUCCESS(status)) FailStatus("BCryptDeriveKeyPBKDF2", status);
@@ -138,7 +141,7 @@ void TWebAppBundle::LoadFromResource() {
   if (!found)
     Fail("未找到 Web 资源包（RCDATA APP_WEB_ZIP）。请先运行 scripts/build-webview2-resource，"
          "并确认资源已编译进 EXE。");
-  if (!FSource.Settings) Fail("Web 资源包缺少构建设置（摘要、盐值、向量、口令），请检查构建流程。");
+  if (!FSource.Settings || !FSource.Settings->AssembleSecrets) Fail("Web 资源包缺少构建设置（摘要、盐值、向量、口令），请检查构建流程。");
   const TBundleSettings& settings = *FSource.Settings;
   // The resource stays where the system keeps it; nothing is copied.
   const std::span<const uint8_t> resource = *found;
@@ -149,15 +152,15 @@ void TWebAppBundle::LoadFromResource() {
     Fail("资源包 SHA256 校验失败，资源可能已被篡改或损坏：expected=" + expected + ", actual=" + actual);
   DoLog("资源包 SHA256 校验通过。");
 
-  const std::vector<uint8_t> salt = HexToBytes(settings.SaltHex);
-  const std::vector<uint8_t> iv = HexToBytes(settings.IvHex);
-
   std::vector<uint8_t> archive;
   {
-    const TSecretBytes key = DeriveKeyPbkdf2(settings.PassPhrase, salt, kBundlePbkdf2Iterations);
-    archive = DecryptAesCbc(resource, key.View(), iv);
+    const TBundleSecrets secrets = settings.AssembleSecrets();
+    const TSecretBytes salt = HexToBytes(AsText(secrets.SaltHex));
+    const TSecretBytes iv = HexToBytes(AsText(secrets.IvHex));
+    const TSecretBytes key = DeriveKeyPbkdf2(secrets.PassPhrase.View(), salt.View(), kBundlePbkdf2Iterations);
+    archive = DecryptAesCbc(resource, key.View(), iv.View());
     DoLog("资源包解密完成。");
-  }  // the key is zeroed here, and on a failure before the exception leaves
+  }  // the secrets and the key are zeroed here, and on a failure before the exception leaves
 
   const TZipReader reader(archive);
   for (size_t i = 0; i < reader.EntryCount(); ++i) {

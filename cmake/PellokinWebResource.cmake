@@ -5,7 +5,8 @@
 #
 # makes the OBJECT library <target>: the ciphertext made by
 # scripts/build-webview2-resource (run again whenever a file of the folder changes)
-# plus the bundle settings compiled in with it (digest, salt, vector, pass phrase).
+# plus the bundle settings compiled in with it (digest, salt, vector, pass phrase; the
+# last three only as scrambled pieces, see common/ScrambledPieces.h).
 # An executable links it with target_link_libraries(<exe> PRIVATE <target>); being
 # an OBJECT library, its objects always land in the executable.
 #   Windows: a real RCDATA resource, compiled by windres from a generated .rc file.
@@ -15,6 +16,11 @@
 # and the environment, never through a command line.
 
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
+# Draws the keys that scramble the secret settings in the program.
+find_program(PELLOKIN_OPENSSL_TOOL openssl NO_CMAKE_FIND_ROOT_PATH)
+if(NOT PELLOKIN_OPENSSL_TOOL)
+  message(FATAL_ERROR "The openssl tool is needed to scramble the bundle settings")
+endif()
 if(WIN32)
   enable_language(RC)
 endif()
@@ -63,7 +69,7 @@ function(pellokin_add_web_resource target)
   add_custom_command(
     OUTPUT ${cipher} ${settings_cpp}
     COMMAND ${CMAKE_COMMAND}
-      -DPYTHON=${Python3_EXECUTABLE} -DSCRIPT=${PELLOKIN_WEB_RESOURCE_SCRIPT} -DSECRETS=${secrets}
+      -DPYTHON=${Python3_EXECUTABLE} -DOPENSSL=${PELLOKIN_OPENSSL_TOOL} -DSCRIPT=${PELLOKIN_WEB_RESOURCE_SCRIPT} -DSECRETS=${secrets}
       -DFRONTEND=${frontend} -DCIPHER=${cipher} -DSETTINGS_CPP=${settings_cpp}
       -DSYMBOL=${symbol} -DEMBED_INCBIN=$<NOT:$<BOOL:${WIN32}>>
       -P ${PELLOKIN_WEB_RESOURCE_RUNNER}
@@ -82,4 +88,6 @@ function(pellokin_add_web_resource target)
   set_source_files_properties(${settings_cpp} PROPERTIES OBJECT_DEPENDS ${cipher})
   add_library(${target} OBJECT ${sources})
   target_link_libraries(${target} PRIVATE pellokin_core)
+  # For the check that the programs hold none of the secrets in the clear.
+  set_target_properties(${target} PROPERTIES PELLOKIN_BUNDLE_SECRETS_FILE ${secrets})
 endfunction()

@@ -157,7 +157,14 @@ TTestResource TTestResource::FromMembers(const std::vector<TZipMember>& members,
 TBundleSource TTestResource::Source() const {
   TBundleSource source;
   source.LookupResource = [this]() -> std::optional<std::span<const uint8_t>> { return std::span<const uint8_t>(FCipher); };
-  source.Settings = TBundleSettings{FSettings.DigestHex, FSettings.SaltHex, FSettings.IvHex, FSettings.PassPhrase};
+  // The settings as they are when the bundle loads, not when the source was made.
+  source.Settings = TBundleSettings{FSettings.DigestHex, [this] {
+                                      const auto bytes = [](const std::string& text) {
+                                        return TSecretBytes(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+                                      };
+                                      return TBundleSecrets{bytes(FSettings.SaltHex), bytes(FSettings.IvHex),
+                                                            bytes(FSettings.PassPhrase)};
+                                    }};
   return source;
 }
 
