@@ -10,6 +10,7 @@
 #include "platform/VirtualOrigin.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/TrayIcon.h"
+#include "tests/platform/linux/ui/TrayTestSupport.h"
 #include "tests/e2e/E2EHarness.h"
 
 namespace {
@@ -17,11 +18,7 @@ namespace {
 using TestSupport::PumpFor;
 using TestSupport::PumpUntil;
 
-Ui::TTrayIcon* TrayOf(Ui::TComponent& owner) {
-  for (size_t i = 0; i < owner.ComponentCount(); ++i)
-    if (auto* tray = dynamic_cast<Ui::TTrayIcon*>(owner.Components(i))) return tray;
-  return nullptr;
-}
+using TestSupport::TrayOf;
 
 // The X server's active window, as the window manager says (xdotool reads the root
 // window's _NET_ACTIVE_WINDOW).

@@ -15,6 +15,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/TrayIcon.h"
+#include "tests/platform/linux/ui/TrayTestSupport.h"
 #include "tests/platform/linux/PrivateBusMain.h"
 #include "tests/platform/linux/ui/ApplicationIconCheck.h"
 #include "tests/platform/linux/ui/StandInWatcher.h"
@@ -57,21 +58,8 @@ TPixmap PixmapAt(GVariant* pixmaps, size_t index) {
   return result;
 }
 
-Ui::TTrayIcon* TrayOf(Ui::TComponent& owner) {
-  for (size_t i = 0; i < owner.ComponentCount(); ++i)
-    if (auto* tray = dynamic_cast<Ui::TTrayIcon*>(owner.Components(i))) return tray;
-  return nullptr;
-}
-
-// A tray icon of the X11 kind that a notification area took in.
-bool XEmbedIconShown() {
-  bool shown = false;
-  GList* windows = gtk_window_list_toplevels();
-  for (GList* item = windows; item != nullptr; item = item->next)
-    if (GTK_IS_PLUG(item->data) && gtk_plug_get_embedded(GTK_PLUG(item->data))) shown = true;
-  g_list_free(windows);
-  return shown;
-}
+using TestSupport::TrayOf;
+using TestSupport::XEmbedIconShown;
 
 // The X11 tray icon's window, once a notification area took it in.
 GtkWidget* XEmbedIcon() {

@@ -24,6 +24,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/TrayIcon.h"
+#include "tests/platform/linux/ui/TrayTestSupport.h"
 #include "tests/platform/linux/PrivateBusMain.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/UiPump.h"
@@ -122,11 +123,7 @@ void Keys(const std::string& keys) {
   g_spawn_command_line_sync(("xdotool key --delay 150 " + keys).c_str(), nullptr, nullptr, nullptr, nullptr);
 }
 
-Ui::TTrayIcon* TrayOf(Ui::TComponent& owner) {
-  for (size_t i = 0; i < owner.ComponentCount(); ++i)
-    if (auto* tray = dynamic_cast<Ui::TTrayIcon*>(owner.Components(i))) return tray;
-  return nullptr;
-}
+using TestSupport::TrayOf;
 
 // The X11 tray icon's window, made (embedded or not).
 bool XEmbedIconMade() {
@@ -137,14 +134,7 @@ bool XEmbedIconMade() {
   g_list_free(windows);
   return made;
 }
-bool XEmbedIconShown() {
-  bool shown = false;
-  GList* windows = gtk_window_list_toplevels();
-  for (GList* item = windows; item != nullptr; item = item->next)
-    if (GTK_IS_PLUG(item->data) && gtk_plug_get_embedded(GTK_PLUG(item->data))) shown = true;
-  g_list_free(windows);
-  return shown;
-}
+using TestSupport::XEmbedIconShown;
 
 // The items that the panel's watcher lists.
 std::vector<std::string> WatcherItems(GDBusConnection* bus) {
