@@ -81,8 +81,7 @@ for preset in "${presets[@]}"; do
   failed=$((failed + bad))
   for name in "${skips[@]}"; do
     if [[ ${CI:-} == true ]] && ! expected_skip "$preset" "$name"; then
-      unexpectedSkips+=("$preset: $name")
-      failed=$((failed + 1))
+      unexpectedSkips+=("$preset: $name")  # counted as failed below
     else
       skipped=$((skipped + 1))
     fi
