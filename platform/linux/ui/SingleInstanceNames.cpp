@@ -47,13 +47,6 @@ std::string InstanceObjectPath(std::string_view programId) {
   return path;
 }
 
-std::string InstanceServerAddress(std::string_view programId, unsigned userId, std::string_view displayName) {
-  const std::string socketName =
-      std::string(programId) + ".instance." + std::to_string(userId) + "." + DisplayKey(displayName);
-  const Platform::TGString escaped(g_dbus_address_escape_value(socketName.c_str()));
-  return std::string("unix:abstract=") + escaped.Get();
-}
-
 std::string InstanceSocketName(std::string_view programId, std::string_view displayName) {
   return std::string(programId) + ".instance." + DisplayKey(displayName);
 }

@@ -17,10 +17,6 @@ std::string InstanceBusName(std::string_view programId, std::string_view display
 // The object that answers: "/" and the identifier's parts ("/org/pellokin/Pellokin").
 std::string InstanceObjectPath(std::string_view programId);
 
-// Without a session bus: the D-Bus address of a private server on an abstract socket
-// named from the identifier, the user and the display.
-std::string InstanceServerAddress(std::string_view programId, unsigned userId, std::string_view displayName);
-
 // Without a session bus: the name of the socket file (in a folder of the user's own)
 // made from the identifier and the display: "<programId>.instance.<key>".
 std::string InstanceSocketName(std::string_view programId, std::string_view displayName);

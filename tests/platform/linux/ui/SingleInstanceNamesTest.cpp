@@ -22,13 +22,13 @@ TEST(SingleInstanceNames, AreValidAndDifferPerDisplay) {
     const std::string busName = InstanceBusName(kId, display);
     EXPECT_TRUE(g_dbus_is_name(busName.c_str()) && !g_dbus_is_unique_name(busName.c_str())) << busName;
     busNames.insert(busName);
-    const std::string address = InstanceServerAddress(kId, 1000, display);
+    // Without a bus: a socket file in the user's own folder (one per user already).
+    const std::string address = SocketPathAddress("/run/user/1000/" + InstanceSocketName(kId, display));
     EXPECT_TRUE(g_dbus_is_supported_address(address.c_str(), nullptr)) << address;
     addresses.insert(address);
   }
   EXPECT_EQ(busNames.size(), std::size(kDisplays));
   EXPECT_EQ(addresses.size(), std::size(kDisplays));
-  EXPECT_NE(InstanceServerAddress(kId, 1000, ":0"), InstanceServerAddress(kId, 1001, ":0"));
   EXPECT_TRUE(g_variant_is_object_path(InstanceObjectPath(kId).c_str()));
   EXPECT_EQ(InstanceObjectPath(kId), "/org/pellokin/Pellokin");
 }
