@@ -29,6 +29,17 @@ function(pellokin_check_hex_setting name value digits)
   endif()
 endfunction()
 
+# Hexadecimal text -> list of byte values.
+function(pellokin_hex_to_bytes hex outVar)
+  string(REGEX MATCHALL ".." pairs "${hex}")
+  set(bytes "")
+  foreach(pair IN LISTS pairs)
+    math(EXPR byte "0x${pair}")
+    list(APPEND bytes ${byte})
+  endforeach()
+  set(${outVar} "${bytes}" PARENT_SCOPE)
+endfunction()
+
 # <count> random bytes drawn with the openssl tool, as a list of values 0..255.
 function(pellokin_random_bytes openssl count outVar)
   execute_process(COMMAND ${openssl} rand -hex ${count} OUTPUT_VARIABLE hex
@@ -36,12 +47,7 @@ function(pellokin_random_bytes openssl count outVar)
   if(failed)
     message(FATAL_ERROR "openssl rand failed")
   endif()
-  string(REGEX MATCHALL ".." pairs "${hex}")
-  set(bytes "")
-  foreach(pair IN LISTS pairs)
-    math(EXPR byte "0x${pair}")
-    list(APPEND bytes ${byte})
-  endforeach()
+  pellokin_hex_to_bytes("${hex}" bytes)
   set(${outVar} "${bytes}" PARENT_SCOPE)
 endfunction()
 

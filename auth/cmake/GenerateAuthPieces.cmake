@@ -39,17 +39,6 @@ random_in(9 0 2 _time_mask_choice)
 set(_time_masks 7 15)
 list(GET _time_masks ${_time_mask_choice} _time_mask)
 
-# Hexadecimal text -> list of byte values.
-function(hex_to_bytes hex outVar)
-  string(REGEX MATCHALL ".." pairs "${hex}")
-  set(bytes "")
-  foreach(pair IN LISTS pairs)
-    math(EXPR byte "0x${pair}")
-    list(APPEND bytes ${byte})
-  endforeach()
-  set(${outVar} "${bytes}" PARENT_SCOPE)
-endfunction()
-
 # A C++ initializer list of bytes.
 function(to_initializer bytes outVar)
   set(text "")
@@ -64,9 +53,9 @@ function(to_initializer bytes outVar)
   set(${outVar} "{${text}}" PARENT_SCOPE)
 endfunction()
 
-hex_to_bytes("${AUTH_SEED_HEX}" _seed)
-hex_to_bytes("${AUTH_SECRET1_HEX}" _secret1)
-hex_to_bytes("${AUTH_SECRET2_HEX}" _secret2)
+pellokin_hex_to_bytes("${AUTH_SEED_HEX}" _seed)
+pellokin_hex_to_bytes("${AUTH_SECRET1_HEX}" _secret1)
+pellokin_hex_to_bytes("${AUTH_SECRET2_HEX}" _secret2)
 
 # A seed piece stores ((c + (i & mask)) mod 256) XOR key, the inverse of its assembly.
 set(_seed_pieces "")
