@@ -7,11 +7,14 @@ set -u
 program=$1
 out=$(mktemp)
 trap 'rm -f "$out"' EXIT
-PELLOKIN_BENCH_PAIRS=3 "$program" --benchmark_filter='VsFloor$' --benchmark_out="$out" --benchmark_out_format=json ||
+PELLOKIN_BENCH_PAIRS=3 "$program" --benchmark_filter='VsFloor(/|$)' --benchmark_out="$out" --benchmark_out_format=json ||
   { echo "FAIL: $program ended with status $?"; exit 1; }
 python3 - "$out" <<'PY'
 import json, sys
-runs = json.load(open(sys.argv[1]))["benchmarks"]
+try:
+    runs = json.load(open(sys.argv[1]))["benchmarks"]
+except ValueError:
+    runs = []  # nothing written: no benchmark ran
 failed = [r for r in runs if r.get("error_occurred")]
 for r in failed:
     print("FAIL: %s: %s" % (r["name"], r.get("error_message", "")))
