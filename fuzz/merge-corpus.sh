@@ -2,7 +2,8 @@
 # Takes into the committed corpus (fuzz/corpus/<target>/) what the fuzzing runs found
 # (BUILD/fuzz/grown/<target>/, kept between runs by fuzz/run-fuzzer.sh): libFuzzer's
 # -merge=1 adds only the inputs that reach code the corpus does not reach yet. Prints
-# each target's inputs and size before and after; commit the result by hand.
+# each target's inputs and size before and after; commit the result by hand. The
+# targets run with a home of their own, as under ctest.
 #   fuzz/merge-corpus.sh [BUILD_DIR] [TARGET...]   (default: build/sanitize, every target)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -25,7 +26,7 @@ for target in "${targets[@]}"; do
   mkdir -p "$grown"
   before=$(figures "$corpus")
   # The merge's control file lets an interrupted merge go on; its log only on failure.
-  if ! "$fuzzer" -merge=1 -merge_control_file="$work/$target.control" "$corpus" "$grown" >"$work/$target.log" 2>&1; then
+  if ! "$root/tests/support/isolated-test.sh" "$root/build/wine-prefix" "$fuzzer" -merge=1 -merge_control_file="$work/$target.control" "$corpus" "$grown" >"$work/$target.log" 2>&1; then
     cat "$work/$target.log" >&2
     echo "$target: the merge failed" >&2
     exit 1
