@@ -17,7 +17,7 @@ fi
 figures() { echo "$(find "$1" -type f | wc -l) inputs, $(du -sb "$1" | cut -f1) bytes"; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-printf '%-24s %-32s %-32s %s\n' target before after grown
+printf '%-32s %-32s %-32s %s\n' target before after grown
 for target in "${targets[@]}"; do
   fuzzer="$build/fuzz/$target"
   corpus="$root/fuzz/corpus/$target"
@@ -31,5 +31,5 @@ for target in "${targets[@]}"; do
     echo "$target: the merge failed" >&2
     exit 1
   fi
-  printf '%-24s %-32s %-32s %s\n' "$target" "$before" "$(figures "$corpus")" "$(figures "$grown")"
+  printf '%-32s %-32s %-32s %s\n' "$target" "$before" "$(figures "$corpus")" "$(figures "$grown")"
 done
