@@ -5,7 +5,7 @@
 // (the work of this thread, system calls included, whatever the neighbours do). The
 // report is the median of those ratios with the 10th and 90th percentiles, and the
 // median of the wall-time ratios beside it.
-//   BENCHMARK(BM_X_VsFloor)->Iterations(40)->Unit(benchmark::kMillisecond);
+//   BENCHMARK(BM_X_VsFloor)->Iterations(PairedRatio::Pairs(40))->Unit(benchmark::kMillisecond);
 //   void BM_X_VsFloor(benchmark::State& state) { RunPairedRatio(state, subject, floor); }
 #include <benchmark/benchmark.h>
 #include <time.h>
@@ -13,9 +13,18 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 namespace PairedRatio {
+
+// The pairs to run: the given count, or PELLOKIN_BENCH_PAIRS where it is set (the
+// smoke runs under ctest, bench/smoke-run.sh, take a few).
+inline benchmark::IterationCount Pairs(benchmark::IterationCount usual) {
+  const char* text = std::getenv("PELLOKIN_BENCH_PAIRS");
+  const long long pairs = text != nullptr ? std::atoll(text) : 0;
+  return pairs > 0 ? pairs : usual;
+}
 
 inline double ThreadCpuSeconds() {
   timespec now{};

@@ -118,7 +118,7 @@ BENCHMARK(BM_BareListingWithStat)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_PlatformListFiles)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 // Argument 0: every photo listed; 1: filtered to one device (one photo in 16).
 BENCHMARK(BM_AlarmPhotoListThroughBridge)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_AlarmPhotoListVsFloor)->Iterations(60)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AlarmPhotoListVsFloor)->Iterations(PairedRatio::Pairs(60))->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -191,5 +191,5 @@ BENCHMARK(BM_PartDigest)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PartUnpack)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadFromResource)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_LoadFloor)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_LoadVsFloor)->Iterations(40)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadVsFloor)->Iterations(PairedRatio::Pairs(40))->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -95,7 +95,7 @@ void BM_ImageSaveVsFloor(benchmark::State& state) {
 
 BENCHMARK(BM_ImageSaveFloor)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ImageSaveThroughBridge)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_ImageSaveVsFloor)->Iterations(60)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImageSaveVsFloor)->Iterations(PairedRatio::Pairs(60))->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

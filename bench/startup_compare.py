@@ -8,12 +8,15 @@ first message); for bench/webkit_startup_baseline, its "first-message" line. Bot
 show the same front end from a custom scheme, each with a fresh data folder. The
 runs alternate, which goes first swapping every round, so that both see the same
 machine load; each round gives a ratio program / baseline, and the figure to report
-is the median of those ratios with their 10th and 90th percentiles.
+is the median of those ratios with their 10th and 90th percentiles (those only from
+MIN_PAIRS_FOR_SPREAD pairs on; fewer give too coarse a spread). A program that does not
+reach its first message within SAMPLE_TIMEOUT seconds ends the run with its output.
 
-  bench/startup_compare.py [rounds=7]    (run through scripts/with-desktop.sh)
+  bench/startup_compare.py [rounds=15]    (run through scripts/with-desktop.sh)
 """
 import os
 import re
+import selectors
 import shutil
 import statistics
 import subprocess
@@ -27,20 +30,35 @@ BASELINE = os.path.join(ROOT, "build/linux/bench/webkit_startup_baseline")
 FRONTEND = os.path.join(ROOT, "frontend")
 FIRST_MESSAGE = "原因=OnBrowserWebMessageReceived"
 LOADER_WAIT = re.compile(r"Loader 就绪，实际等待 (\d+) ms")
+SAMPLE_TIMEOUT = 60
+MIN_PAIRS_FOR_SPREAD = 15
 
 
-def until_line(process, marker, timeout=60):
-    """Seconds from now until a line holding marker appears on the stream, and the lines."""
-    lines = []
+def until_line(stream, marker, timeout=SAMPLE_TIMEOUT):
+    """The lines read from stream up to the first one holding marker. Waits at most
+    timeout seconds in all, also when the program writes nothing at all, and raises
+    RuntimeError with the last lines when the marker does not come in time or the
+    stream ends without it."""
+    lines, pending = [], b""
     deadline = time.monotonic() + timeout
-    for raw in process:
-        line = raw.decode("utf-8", "replace")
-        lines.append(line)
-        if marker in line:
-            return lines
-        if time.monotonic() > deadline:
-            break
-    raise RuntimeError("no %r in the output:\n%s" % (marker, "".join(lines[-20:])))
+    with selectors.DefaultSelector() as waiting:
+        waiting.register(stream, selectors.EVENT_READ)
+        while True:
+            left = deadline - time.monotonic()
+            if left <= 0 or not waiting.select(left):
+                reason = "not within %g s" % timeout
+                break
+            chunk = os.read(stream.fileno(), 65536)
+            if not chunk:
+                reason = "the output ended"
+                break
+            *complete, pending = (pending + chunk).split(b"\n")
+            for raw in complete:
+                lines.append(raw.decode("utf-8", "replace") + "\n")
+                if marker in lines[-1]:
+                    return lines
+    lines.append(pending.decode("utf-8", "replace"))
+    raise RuntimeError("no %r in the output (%s):\n%s" % (marker, reason, "".join(lines[-20:])))
 
 
 def sample_program():
@@ -83,7 +101,7 @@ def quantile(values, q):
 
 
 def main():
-    rounds = int(sys.argv[1]) if len(sys.argv) > 1 else 7
+    rounds = int(sys.argv[1]) if len(sys.argv) > 1 else MIN_PAIRS_FOR_SPREAD
     program, baseline, waits = [], [], []
     sample_program()  # warm the system's caches for both
     sample_baseline()
@@ -102,8 +120,12 @@ def main():
     print("ratios     : " + " ".join("%.3f" % x for x in ratios))
     print("loader wait ms (trace): " + " ".join(str(w) for w in waits))
     print("median program %.0f ms, baseline %.0f ms" % (p, b))
-    print("ratio of pairs: median %.3f, p10 %.3f, p90 %.3f over %d pairs (target <= 1.15)"
-          % (quantile(ratios, 0.5), quantile(ratios, 0.1), quantile(ratios, 0.9), len(ratios)))
+    if len(ratios) >= MIN_PAIRS_FOR_SPREAD:
+        print("ratio of pairs: median %.3f, p10 %.3f, p90 %.3f over %d pairs (target <= 1.15)"
+              % (quantile(ratios, 0.5), quantile(ratios, 0.1), quantile(ratios, 0.9), len(ratios)))
+    else:
+        print("ratio of pairs: median %.3f over %d pairs (p10 and p90 from %d pairs on; target <= 1.15)"
+              % (quantile(ratios, 0.5), len(ratios), MIN_PAIRS_FOR_SPREAD))
 
 
 if __name__ == "__main__":

@@ -22,9 +22,6 @@ class TFuzzEnvironment {
     const char* folder = mkdtemp(pattern.data());
     if (folder == nullptr) std::abort();
     FRoot = folder;
-    // The executable's folder must exist: the photo store falls back to the user's data
-    // folder when it does not, and a run must never reach the real one.
-    std::filesystem::create_directories(FRoot / "app");
     Platform::SetKnownFolderOverride(Platform::TKnownFolder::Pictures, (FRoot / "Pictures").string());
     Platform::SetKnownFolderOverride(Platform::TKnownFolder::LocalAppData, (FRoot / "data").string());
     Platform::SetExecutableFolderOverride((FRoot / "app").string());
@@ -32,13 +29,13 @@ class TFuzzEnvironment {
   }
   ~TFuzzEnvironment() { Clear(FRoot); }
 
-  // Saved pictures pile up; start from empty picture folders now and then so that
-  // every run keeps its speed.
-  void AfterRun() {
-    if (++FRuns % 1024 == 0) {
-      Clear(FRoot / "Pictures");
-      Clear(FRoot / "app" / "alarm_photos");
-    }
+  // Every input meets the same empty folders, whatever the inputs before it saved, so
+  // that one input alone replays what it did in a run. The executable's folder must
+  // exist: the photo store falls back to the user's data folder when it does not, and
+  // a run must never reach the real one.
+  void BeforeRun() const {
+    for (const char* name : {"Pictures", "data", "app"}) Clear(FRoot / name);
+    if (!std::filesystem::create_directory(FRoot / "app")) std::abort();
   }
 
  private:
@@ -48,16 +45,15 @@ class TFuzzEnvironment {
   }
 
   std::filesystem::path FRoot;
-  unsigned FRuns = 0;
 };
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static TFuzzEnvironment environment;
+  static const TFuzzEnvironment environment;
+  environment.BeforeRun();
   std::string reply;
   const bool handled = HandleBridgeMessage(std::string(reinterpret_cast<const char*>(data), size), reply);
   if (handled == reply.empty() || !IsValidUtf8(reply)) std::abort();
-  environment.AfterRun();
   return 0;
 }

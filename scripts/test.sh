@@ -16,8 +16,8 @@ presets=("$@")
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 export WINEPREFIX="${WINEPREFIX:-$PWD/build/wine-prefix}"
 
-# The real home folder must hold nothing new afterwards: every test runs with a home of
-# its own (tests/support/isolated-test.sh).
+# The real home folder must be as it was afterwards, nothing new, changed or deleted:
+# every test runs with a home of its own (tests/support/isolated-test.sh).
 homeBefore=$(mktemp)
 scripts/home-snapshot.sh >"$homeBefore"
 
@@ -91,13 +91,13 @@ done
 
 homeAfter=$(mktemp)
 scripts/home-snapshot.sh >"$homeAfter"
-homeChanges=$(LC_ALL=C comm -13 "$homeBefore" "$homeAfter")
+homeChanges=$(scripts/home-snapshot.sh compare "$homeBefore" "$homeAfter" || true)
 rm -f "$homeBefore" "$homeAfter"
 
 echo
 printf '%s\n' "${summary[@]}"
 if [[ -n $homeChanges ]]; then
-  echo "the run left new files in the home folder ($HOME):"
+  echo "the run changed the home folder ($HOME):"
   sed 's/^/  /' <<<"$homeChanges"
   failed=$((failed + 1))
 fi

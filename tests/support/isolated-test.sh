@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs one test with a home of its own: a temporary HOME and XDG folders, a dead
-# session bus (tests that need one start a private bus), Wine without its menu builder
+# session bus (tests that need one start a private bus), no display, Wine without its menu builder
 # and in the project's prefix rather than ~/.wine. ctest starts every test through this
 # script (cmake/PellokinTestIsolation.cmake), so nothing a test or the program under
 # test writes can reach the real home folder, and tests that run side by side never
@@ -33,6 +33,9 @@ export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-session-bus"
 unset DBUS_SESSION_BUS_PID DBUS_STARTER_ADDRESS DBUS_STARTER_BUS_TYPE
 # Settings stay in memory instead of reaching for dconf through the bus.
 export GSETTINGS_BACKEND=memory
+# No display of the developer's desktop: a test that needs one starts its own
+# (scripts/with-desktop.sh), and nothing else may open a window in the real session.
+unset DISPLAY WAYLAND_DISPLAY
 
 # Wine: never write Start-menu entries and icons into the home folder, and use the
 # project's prefix when the caller names none.

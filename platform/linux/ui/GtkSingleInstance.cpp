@@ -24,6 +24,7 @@
 #include "platform/linux/GRef.h"
 #include "platform/linux/ui/GtkPeers.h"
 #include "platform/linux/ui/InstanceSocketFolder.h"
+#include "platform/linux/ui/SingleInstanceHandOver.h"
 #include "platform/linux/ui/SingleInstanceNames.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/SingleInstance.h"
@@ -256,12 +257,7 @@ class TGtkSingleInstance final : public ISingleInstance {
   // D-Bus has checked the method and its signature against the interface.
   static void OnMethodCall(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
                            GVariant* parameters, GDBusMethodInvocation* invocation, gpointer data) {
-    auto* self = static_cast<TGtkSingleInstance*>(data);
-    const TGVariant platformData(g_variant_get_child_value(parameters, 0));
-    const gchar* startupId = nullptr;
-    if (!g_variant_lookup(platformData.get(), "activation-token", "&s", &startupId))
-      g_variant_lookup(platformData.get(), "desktop-startup-id", "&s", &startupId);
-    self->SecondStart(startupId ? startupId : "");
+    static_cast<TGtkSingleInstance*>(data)->SecondStart(HandOverStartupId(parameters));
     g_dbus_method_invocation_return_value(invocation, nullptr);
   }
 

@@ -27,29 +27,36 @@ pids+=($!)
 wait_until 30 test -S "$work/bus" || fail "the private session bus did not start"
 export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/bus"
 
-port=$((20000 + $$ % 20000))
-listening() { ss -Hltn "sport = :$port" | grep -q .; }
-page_loaded() { grep -q "准备直接加载入口页" "$work/$1.log"; }
+# Two ports that nothing listens on: the system's choice for port 0, let go again.
+read -r port port2 < <(python3 -c '
+import socket
+held = [socket.socket() for _ in range(2)]
+for s in held: s.bind(("127.0.0.1", 0))
+print(*(s.getsockname()[1] for s in held))')
+[ -n "$port2" ] || fail "no free ports"
+listens() { ss -Hltn "sport = :$1" | grep -q .; }
+listening() { listens "$port"; }
+# The page's first bridge message: the web process is up and its page has run.
+page_talked() { grep -q "原因=OnBrowserWebMessageReceived" "$work/$1.log"; }
 
 # Runs one program with the switch; leaves its pid in $run.
 start() {
-  WEBKIT_INSPECTOR_HTTP_SERVER="127.0.0.1:$port" WEBKIT_INSPECTOR_SERVER="127.0.0.1:$((port + 1))" \
+  WEBKIT_INSPECTOR_HTTP_SERVER="127.0.0.1:$port" WEBKIT_INSPECTOR_SERVER="127.0.0.1:$port2" \
     "$2" >"$work/$1.log" 2>&1 &
   run=$!
   pids+=($run)
 }
 
-listening && fail "port $port is taken before the test"
+listens "$port" || listens "$port2" && fail "port $port or $port2 is taken before the test"
 
 start shipped "$shipped"
-wait_until 60 page_loaded shipped || fail "the shipped program did not navigate to its page"
-# The web process and the inspector come up within moments of the navigation.
-sleep 5
-listening && fail "the shipped program listens on the inspector port $port"
-ss -Hltn "sport = :$((port + 1))" | grep -q . && fail "the shipped program listens on the inspector port $((port + 1))"
+# An inspector server opens with the web context, before the page can talk.
+wait_until 60 page_talked shipped || fail "the shipped program's page sent no bridge message"
+listens "$port" && fail "the shipped program listens on the inspector port $port"
+listens "$port2" && fail "the shipped program listens on the inspector port $port2"
 kill "$run"
 wait "$run" 2>/dev/null
-echo "shipped build: nothing listens on $port or $((port + 1))"
+echo "shipped build: its page talked, and nothing listens on $port or $port2"
 
 start developer "$developer"
 wait_until 60 listening || fail "the developer build did not open its inspector server on $port"

@@ -84,8 +84,9 @@ mkdir -m 0700 "$runtime"
 export XDG_RUNTIME_DIR="$runtime"
 start first
 first=$started
-wait_until 60 traced first '主窗体构造完成' || fail "the first instance did not come up"
-sleep 2
+# Counted once the page has sent its first bridge message: the web view and its
+# processes are up, and the count no longer grows by itself.
+wait_until 60 traced first '原因=OnBrowserWebMessageReceived' || fail "the first instance's page sent no bridge message"
 before=$(descriptors "$first")
 own="$runtime/org.pellokin.Pellokin.instance.$key"
 [ -S "$own" ] || fail "no socket at $own"
