@@ -96,14 +96,21 @@ TEST_F(GtkBackend, FormRaisesDoShowBeforeMapAndShowsCentredWhite) {
   EXPECT_EQ(width, 640);
   EXPECT_EQ(height, 400);
   GdkWindow* gdkWindow = gtk_widget_get_window(GTK_WIDGET(WindowOf(form)));
-  // The outer window, with the frame that the window manager adds, is centred.
+  // The outer window, with the frame that the window manager adds, is centred. On a
+  // loaded machine the window manager may frame and place the window a while after it
+  // is mapped, so the frame is looked at until it is centred, within a bound.
   GdkRectangle frame{};
-  gdk_window_get_frame_extents(gdkWindow, &frame);
   GdkScreen* screen = gdk_screen_get_default();
   G_GNUC_BEGIN_IGNORE_DEPRECATIONS
   const int screenWidth = gdk_screen_get_width(screen);
   const int screenHeight = gdk_screen_get_height(screen);
   G_GNUC_END_IGNORE_DEPRECATIONS
+  const auto centred = [&] {
+    gdk_window_get_frame_extents(gdkWindow, &frame);
+    return std::abs(frame.x + frame.width / 2 - screenWidth / 2) <= 2 &&
+           std::abs(frame.y + frame.height / 2 - screenHeight / 2) <= 2;
+  };
+  PumpUntil(centred, 10000);
   EXPECT_NEAR(frame.x + frame.width / 2, screenWidth / 2, 2);
   EXPECT_NEAR(frame.y + frame.height / 2, screenHeight / 2, 2);
 
