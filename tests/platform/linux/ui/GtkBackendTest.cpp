@@ -463,8 +463,9 @@ TEST_F(GtkBackend, MainWindowShowsTheApplicationIcon) {
 
 // The tray icon shows the application icon at the notification area's size, not the
 // theme's icon. The notification area (a horizontal panel) gives the icon its height;
-// the image fills it, rather than the smallest size showing in a larger slot. The icon
-// is drawn again as the panel settles its size, so the test waits for that.
+// the image fills it, rather than the smallest size showing in a larger slot. A newly
+// embedded icon has a slot of a pixel or so, and the icon is drawn again as the panel
+// settles its size, so the test waits for an image that fits its slot.
 TEST_F(GtkBackendTray, TrayShowsTheApplicationIconFillingItsSlot) {
   TMainForm form(nullptr);
   gtk_widget_realize(GTK_WIDGET(WindowOf(form)));
@@ -475,7 +476,7 @@ TEST_F(GtkBackendTray, TrayShowsTheApplicationIconFillingItsSlot) {
     shown = ShownTrayImage();
     slot = TrayIconSlotHeight();
     width = shown ? gdk_pixbuf_get_width(shown.Get()) : 0;
-    return shown && slot > 0 && width * 5 >= slot * 4;
+    return shown && slot > 0 && width * 5 >= slot * 4 && width <= slot + slot / 5;
   });
   ASSERT_TRUE(shown) << "no tray icon with an image";
   EXPECT_TRUE(fills) << width << " pixels in a slot of " << slot;
