@@ -139,14 +139,16 @@ wine_relayed() { grep -q 'notify_owner relaying 0x203' "$work/err" 2>/dev/null; 
 # changes nothing, so it may be repeated until a bounded time runs out. Only a real
 # click on the icon counts.
 # A docked icon takes clicks only where Wine believes it is: Wine places its icon
-# window where the notification area's (synthetic) ConfigureNotify says, which the
-# ICCCM gives in root coordinates. trayer gives the position within its own window
-# (0,0), so Wine's icon window sits in the screen's corner while the X window shows at
-# the panel: the X server delivers the clicks to the icon's X window, Wine finds no
-# window of its own at that point, and neither Wine's icon nor the program hears of
-# them. When Wine's icon window gets no button message at all, the case is a skip (the
-# same click without a notification area, in Wine's own tray window, is the _no_tray
-# case); when Wine passes a double-click on and the window stays hidden, it fails.
+# window where the notification area's synthetic ConfigureNotify says, which the ICCCM
+# gives in root coordinates. In most runs here trayer's said (0,0) and nothing told the
+# icon its place in the panel later, so Wine's icon window sat in the screen's corner
+# while its X window showed in the panel: the X server delivers the clicks to the
+# icon's X window, Wine finds no window of its own at that point, and neither Wine's
+# icon nor the program hears of them (in other runs Wine had the right place and the
+# click went through). When Wine's icon window gets no button message at all, the case
+# is a skip (the same click without a notification area, in Wine's own tray window, is
+# the _no_tray case); when Wine passes a double-click on and the window stays hidden,
+# it fails.
 clickStart=$SECONDS
 until has_trace "从托盘恢复：主窗口已显示。"; do
   if [ "$tray" = 1 ] && [ $((SECONDS - clickStart)) -ge 30 ] && wine_docked && ! wine_pressed; then
