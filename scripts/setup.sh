@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs every Debian package that the build, the program and the tests need.
 # Idempotent: packages already present are left alone, and apt-get update runs once,
-# only when something is missing.
+# only when something is missing. Only the packages named here and what they depend
+# on are installed (--no-install-recommends): the recommended packages that the tests
+# need are named below, with the reason.
 set -euo pipefail
 
 packages=(
@@ -19,6 +21,11 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # Windows cross build and its tests under Wine
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-tools libz-mingw-w64-dev wine64
+  # recommended by Wine: its own fonts, among them Tahoma, the system's message font,
+  # in which the window's overlay text and the message box are drawn and measured
+  fonts-wine
+  # recommended by WebKitGTK and Weston: Mesa's drivers (software rendering without a GPU)
+  libgl1-mesa-dri
   # a real window under Xvfb: window manager, notification area, input, screenshots, D-Bus
   xvfb xauth openbox trayer xdotool imagemagick x11-utils dbus dbus-x11
   # a real panel for the tray tests: Xfce's notification area is a StatusNotifierItem
@@ -48,7 +55,9 @@ if ((${#missing[@]})); then
   sudo_cmd=()
   [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
   "${sudo_cmd[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "${missing[@]}"
+  # Without an fsync per file: a machine that crashes while installing is set up anew.
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends \
+    -o Dpkg::Options::=--force-unsafe-io "${missing[@]}"
 else
   echo "setup: all packages present"
 fi

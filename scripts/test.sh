@@ -73,14 +73,15 @@ for preset in "${presets[@]}"; do
   fi
   total=$(sed -E 's/.*out of ([0-9]+).*/\1/' <<<"$line")
   bad=$(sed -E 's/.* ([0-9]+) tests failed.*/\1/' <<<"$line")
-  # ctest counts a skipped test as not failed; it is not a pass either. In CI a skip
-  # hides a promise that was never checked: it counts as failed unless the machine is
-  # known not to offer what the test needs (scripts/expected-skips.txt).
+  # ctest counts a skipped test as not failed; it is not a pass either. In CI
+  # (PELLOKIN_STRICT_SKIPS=1, set by .ci/run) a skip hides a promise that was never
+  # checked: it counts as failed unless the machine is known not to offer what the test
+  # needs (scripts/expected-skips.txt).
   mapfile -t skips < <(skipped_tests "$log")
   passed=$((passed + total - bad - ${#skips[@]}))
   failed=$((failed + bad))
   for name in "${skips[@]}"; do
-    if [[ ${CI:-} == true ]] && ! expected_skip "$preset" "$name"; then
+    if [[ ${PELLOKIN_STRICT_SKIPS:-0} == 1 ]] && ! expected_skip "$preset" "$name"; then
       unexpectedSkips+=("$preset: $name")  # counted as failed below
     else
       skipped=$((skipped + 1))

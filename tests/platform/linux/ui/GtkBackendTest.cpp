@@ -1,5 +1,7 @@
 // The GTK backend in real windows. Runs on a private X display with a window manager
-// and, unless PELLOKIN_NO_TRAY=1, a notification area (scripts/with-desktop.sh).
+// and, unless PELLOKIN_NO_TRAY=1, a notification area (scripts/with-desktop.sh). The
+// suite GtkBackendTray needs the notification area, GtkBackendNoTray a desktop
+// without one: ctest's filters pick them (tests/CMakeLists.txt).
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <gtk/gtkx.h>
@@ -31,11 +33,6 @@ using TestSupport::IsApplicationIconImage;
 using TestSupport::PumpFor;
 using TestSupport::PumpUntil;
 
-bool TrayExpected() {
-  const char* noTray = std::getenv("PELLOKIN_NO_TRAY");
-  return noTray == nullptr || std::string(noTray) != "1";
-}
-
 bool HasTrace(const TestSupport::TDebugCapture& capture, const std::string& message) {
   for (const std::string& line : capture.Lines())
     if (line.size() > 26 && line.substr(26) == message) return true;
@@ -48,6 +45,10 @@ class GtkBackend : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { Ui::Application->Initialize(); }
 };
+// On a desktop with a notification area.
+class GtkBackendTray : public GtkBackend {};
+// On a desktop without one.
+class GtkBackendNoTray : public GtkBackend {};
 
 TEST(LocaleLangId, FromLocaleNames) {
   const struct {
@@ -314,8 +315,7 @@ bool FindTrayIconCentre(int& x, int& y) {
   return found == 1;  // the icon of this test only
 }
 
-TEST_F(GtkBackend, MainWindowHidesToTheTrayAndADoubleClickBringsItBack) {
-  if (!TrayExpected()) GTEST_SKIP() << "no notification area on this desktop";
+TEST_F(GtkBackendTray, MainWindowHidesToTheTrayAndADoubleClickBringsItBack) {
   TestSupport::TDebugCapture capture;
   TMainForm form(nullptr);
   form.Show();
@@ -349,8 +349,7 @@ TEST_F(GtkBackend, MainWindowHidesToTheTrayAndADoubleClickBringsItBack) {
   EXPECT_EQ(form.WindowState(), Ui::TWindowState::wsNormal);
 }
 
-TEST_F(GtkBackend, WithoutNotificationAreaMinimiseKeepsTheWindow) {
-  if (TrayExpected()) GTEST_SKIP() << "this desktop has a notification area";
+TEST_F(GtkBackendNoTray, MinimiseKeepsTheWindow) {
   TestSupport::TDebugCapture capture;
   TMainForm form(nullptr);
   form.Show();
@@ -451,9 +450,8 @@ TEST_F(GtkBackend, TheApplicationIconIsTheEmbeddedImage) {
         << fit.Size;
 }
 
-// The main window hands the window manager every size of the application icon, and
-// the tray icon shows it (the notification area's size, not the theme's icon).
-TEST_F(GtkBackend, MainWindowAndTrayShowTheApplicationIcon) {
+// The main window hands the window manager every size of the application icon.
+TEST_F(GtkBackend, MainWindowShowsTheApplicationIcon) {
   TMainForm form(nullptr);
   GtkWidget* window = GTK_WIDGET(WindowOf(form));
   gtk_widget_realize(window);
@@ -468,11 +466,16 @@ TEST_F(GtkBackend, MainWindowAndTrayShowTheApplicationIcon) {
     })) << icon.Width << " pixels";
   }
   EXPECT_EQ(sizes, TestSupport::ApplicationIconSizes());
+}
 
-  if (!TrayExpected()) return;
-  // The notification area (a horizontal panel) gives the icon its height; the image
-  // fills it, rather than the smallest size showing in a larger slot. The icon is
-  // drawn again as the panel settles its size, so the test waits for that.
+// The tray icon shows the application icon at the notification area's size, not the
+// theme's icon. The notification area (a horizontal panel) gives the icon its height;
+// the image fills it, rather than the smallest size showing in a larger slot. A newly
+// embedded icon has a slot of a pixel or so, and the icon is drawn again as the panel
+// settles its size, so the test waits for an image that fits its slot.
+TEST_F(GtkBackendTray, TrayShowsTheApplicationIconFillingItsSlot) {
+  TMainForm form(nullptr);
+  gtk_widget_realize(GTK_WIDGET(WindowOf(form)));
   int slot = 0;
   int width = 0;
   Platform::TGRef<GdkPixbuf> shown;
@@ -480,7 +483,7 @@ TEST_F(GtkBackend, MainWindowAndTrayShowTheApplicationIcon) {
     shown = ShownTrayImage();
     slot = TrayIconSlotHeight();
     width = shown ? gdk_pixbuf_get_width(shown.Get()) : 0;
-    return shown && slot > 0 && width * 5 >= slot * 4;
+    return shown && slot > 0 && width * 5 >= slot * 4 && width <= slot + slot / 5;
   });
   ASSERT_TRUE(shown) << "no tray icon with an image";
   EXPECT_TRUE(fills) << width << " pixels in a slot of " << slot;

@@ -1,5 +1,7 @@
 // The Win32 backend in real windows, under Wine on a private X display with a window
-// manager and, unless PELLOKIN_NO_TRAY=1, a notification area.
+// manager and, unless PELLOKIN_NO_TRAY=1, a notification area. The suite
+// Win32BackendTray needs the notification area: ctest's filter leaves it out on the
+// desktop without one (tests/CMakeLists.txt).
 #include <gtest/gtest.h>
 #include <windows.h>
 // After windows.h, which they need.
@@ -30,11 +32,6 @@ namespace {
 
 using TestSupport::PumpFor;
 using TestSupport::PumpUntil;
-
-bool TrayExpected() {
-  const char* noTray = std::getenv("PELLOKIN_NO_TRAY");
-  return noTray == nullptr || std::string(noTray) != "1";
-}
 
 HWND WindowOf(Ui::TControl& control) { return static_cast<HWND>(static_cast<Ui::TWinControl&>(control).Handle()); }
 
@@ -124,6 +121,8 @@ class Win32Backend : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { Ui::Application->Initialize(); }
 };
+// On a desktop with a notification area.
+class Win32BackendTray : public Win32Backend {};
 
 // ---- Resources linked into the executable
 
@@ -481,8 +480,7 @@ bool ShellHasIcon(HWND window) {
   return Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;
 }
 
-TEST_F(Win32Backend, TrayIconComesBackAfterTaskbarCreatedAndLeavesNoGhost) {
-  if (!TrayExpected()) GTEST_SKIP() << "no notification area on this desktop";
+TEST_F(Win32BackendTray, TrayIconComesBackAfterTaskbarCreatedAndLeavesNoGhost) {
   auto* icon = new Ui::TTrayIcon(nullptr);
   int clicks = 0;
   icon->OnDblClick = [&](Ui::TComponent*) { ++clicks; };
@@ -538,8 +536,7 @@ void CALLBACK PickSecondMenuLine(HWND, UINT, UINT_PTR timer, DWORD) {
   }
 }
 
-TEST_F(Win32Backend, TrayIconMenuOpensOnTheRightButtonAndReportsThePick) {
-  if (!TrayExpected()) GTEST_SKIP() << "no notification area on this desktop";
+TEST_F(Win32BackendTray, TrayIconMenuOpensOnTheRightButtonAndReportsThePick) {
   auto icon = std::make_unique<Ui::TTrayIcon>(nullptr);
   std::vector<size_t> picks;
   icon->SetMenu({{"Anzeigen", [&](Ui::TComponent*) { picks.push_back(0); }},

@@ -7,6 +7,11 @@
 # window), and close with status 0. Run through scripts/with-desktop.sh.
 #   window-under-wine.sh HOST.exe POST_MESSAGE.exe
 # PELLOKIN_SCREENSHOT_OUT=file.png keeps the screenshot of the window.
+# Exit status 77 (a skip): Wine docked the icon in the notification area but its icon
+# window never received the clicks (see "Wine's docked icon" below).
+# PELLOKIN_EVIDENCE_DIR=folder keeps, when the docked icon takes no click, what tells
+# why: the screen, the notification area's windows, the pointer, the trace and Wine's
+# account of the icon and the X events (WINEDEBUG=+systray,+event).
 set -u
 host="$1"
 post="$2"
@@ -15,12 +20,14 @@ root="$(cd "$here/../../../.." && pwd)"
 . "$here/wine-session.sh"
 . "$here/window-test-support.sh"
 
+tray=1
+[ "${PELLOKIN_NO_TRAY:-0}" = "1" ] && tray=0
+# With a notification area, Wine tells what its docked icon receives and passes on.
+[ "$tray" = 1 ] && export WINEDEBUG="$WINEDEBUG,+systray,+event"
+
 export LOCPATH="${PELLOKIN_TEST_LOCALES:-$(dirname "$host")/test-locales}"
 "$root/scripts/make-test-locales.sh" "$LOCPATH" || exit 2
 window_test_start
-
-tray=1
-[ "${PELLOKIN_NO_TRAY:-0}" = "1" ] && tray=0
 
 in_client_list() { xprop -root _NET_CLIENT_LIST | grep -qi "$(printf '0x%x' "$1")"; }
 map_state() { xwininfo -id "$1" 2>/dev/null | sed -n 's/^ *Map State: //p'; }
@@ -96,20 +103,64 @@ icon_centre() {
   echo "$((ix + iw / 2)) $((iy + ih / 2))"
 }
 
+# What the screen and Wine showed when the docked icon took no click.
+keep_tray_evidence() {
+  local dir="${PELLOKIN_EVIDENCE_DIR:-}" t
+  [ -n "$dir" ] || return 0
+  rm -rf "$dir" && mkdir -p "$dir" || return 0
+  import -window root "$dir/screen.png" 2>/dev/null
+  for t in $(xdotool search --class trayer 2>/dev/null); do
+    xwininfo -tree -id "$t"
+    xwininfo -id "$t"
+  done >"$dir/trayer-tree.txt" 2>&1
+  xwininfo -root -tree >"$dir/root-tree.txt" 2>&1
+  xdotool getmouselocation >"$dir/mouse.txt" 2>&1
+  cp "$trace" "$dir/trace.log"
+  cp "$work/err" "$dir/wine.log"
+  echo "evidence kept in $dir"
+}
+
 minimise has_trace "用户点击最小化：主窗口已隐藏（未销毁），可通过托盘恢复。" || fail "minimise did not hide"
 wait_until 30 hidden "$window" || fail "the window is still on the screen"
 wait_until 30 eval '! in_client_list "$window"' || fail "the window still has a task-bar entry"
 ok "minimise hides the window and its task-bar entry"
 sleep 2  # Wine settles the focus that the hidden window gave up before it takes clicks
 
+# Wine's docked icon: Wine's own account (its stderr, from the desktop process that the
+# host started) of the icon window that it docks into the notification area.
+wine_docked() { grep -q 'x11drv_systray_dock' "$work/err" 2>/dev/null; }
+# A button message reached the icon window...
+wine_pressed() { grep -qE 'tray_icon_wndproc .*msg=0x20[123]$' "$work/err" 2>/dev/null; }
+# ...and the double-click went on to the program's window.
+wine_relayed() { grep -q 'notify_owner relaying 0x203' "$work/err" 2>/dev/null; }
+
 # Wine takes clicks on the icon only once the pointer's arrival has reached it, so the
 # pointer comes from outside each time; a double-click on a window that is back already
-# changes nothing, so it may be repeated. A docked icon under Wine at times lets the
-# first clicks pass: they are repeated until a bounded time runs out, and only a real
+# changes nothing, so it may be repeated until a bounded time runs out. Only a real
 # click on the icon counts.
-clickDeadline=$((SECONDS + 120))
+# A docked icon takes clicks only where Wine believes it is: Wine places its icon
+# window where the notification area's synthetic ConfigureNotify says, which the ICCCM
+# gives in root coordinates. In most runs here trayer's said (0,0) and nothing told the
+# icon its place in the panel later, so Wine's icon window sat in the screen's corner
+# while its X window showed in the panel: the X server delivers the clicks to the
+# icon's X window, Wine finds no window of its own at that point, and neither Wine's
+# icon nor the program hears of them (in other runs Wine had the right place and the
+# click went through). When Wine's icon window gets no button message at all, the case
+# is a skip (the same click without a notification area, in Wine's own tray window, is
+# the _no_tray case); when Wine passes a double-click on and the window stays hidden,
+# it fails.
+clickStart=$SECONDS
 until has_trace "从托盘恢复：主窗口已显示。"; do
-  [ "$SECONDS" -lt "$clickDeadline" ] || fail "the tray icon took no double-click in 120 s"
+  if [ "$tray" = 1 ] && [ $((SECONDS - clickStart)) -ge 30 ] && wine_docked && ! wine_pressed; then
+    keep_tray_evidence
+    echo "SKIP: Wine docked the icon, but its icon window received none of the clicks in 30 s"
+    exit 77
+  fi
+  if [ $((SECONDS - clickStart)) -ge 120 ]; then
+    [ "$tray" = 1 ] && keep_tray_evidence
+    wine_relayed && fail "Wine passed a double-click on the icon to the program, which did not restore the window"
+    fail "the tray icon took no double-click in 120 s"
+  fi
   positions=()
   wait_until 30 icon_positions || fail "no tray icon on the screen"
   for position in "${positions[@]}"; do
