@@ -10,8 +10,8 @@
 #include "bundle/UWebAppBundle.h"
 #include "platform/FileSystem.h"
 #include "platform/KnownFolders.h"
-#include "platform/ui/UiBackend.h"
 #include "platform/ui/TickCount.h"
+#include "platform/ui/UiBackend.h"
 
 namespace {
 constexpr int kWindowWidth = 1280;

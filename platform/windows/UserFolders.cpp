@@ -37,7 +37,7 @@ std::wstring CurrentUserSid() {
 
 bool MayCreateFilesIn(const std::string& folder) {
   static std::atomic<unsigned> counter{0};
-  const std::wstring probe = Utf8ToWide(folder) + L"\\.pellokin-probe-" + std::to_wstring(GetCurrentProcessId()) +
+  const std::wstring probe = Utf8ToWide(folder) + L"\\.pellokin-write-check-" + std::to_wstring(GetCurrentProcessId()) +
                              L"-" + std::to_wstring(counter++);
   const TWinHandle file(CreateFileW(probe.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
                                     FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE,

@@ -116,7 +116,7 @@ TEST_F(AlarmPhotoUserFolder, AWritableProgramFolderKeepsThePhotosBesideIt) {
     while (FindNextFileW(search, &found));
     FindClose(search);
   }
-  for (const std::wstring& name : names) EXPECT_EQ(name.find(L"probe"), std::wstring::npos);
+  for (const std::wstring& name : names) EXPECT_EQ(name.find(L"write-check"), std::wstring::npos);
 }
 
 }  // namespace
