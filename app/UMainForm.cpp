@@ -1,6 +1,8 @@
 #include "app/UMainForm.h"
 
 #include <exception>
+#include <utility>
+#include <vector>
 
 #include "app/UHostTrace.h"
 #include "app/ULoadingText.h"
@@ -9,6 +11,7 @@
 #include "platform/FileSystem.h"
 #include "platform/KnownFolders.h"
 #include "platform/ui/TickCount.h"
+#include "platform/ui/UiBackend.h"
 
 namespace {
 constexpr int kWindowWidth = 1280;
@@ -67,8 +70,13 @@ void TMainForm::CreateTrayIcon() {
     if (appIcon.Handle != 0 && appIcon.Handle != -1) FTrayIcon->SetIcon(appIcon);
     FTrayIcon->OnDblClick = [this](Ui::TComponent* sender) { OnTrayIconDblClick(sender); };
     // Quit closes the window as its close button does, with the same orderly end.
-    FTrayIcon->SetMenu({{Tr("tray.show"), [this](Ui::TComponent* sender) { OnTrayIconDblClick(sender); }},
-                        {Tr("tray.quit"), [this](Ui::TComponent*) { Perform(WM_CLOSE); }}});
+    std::vector<Ui::TTrayMenuItem> menu{{Tr("tray.show"), [this](Ui::TComponent* sender) { OnTrayIconDblClick(sender); }}};
+    // Where the desktop does not report minimising (Wayland), minimise cannot hide the
+    // window: Hide in the icon's menu does.
+    if (!Ui::Application->Backend().MinimizeIsReported())
+      menu.push_back({Tr("tray.hide"), [this](Ui::TComponent*) { HideToTray(); }});
+    menu.push_back({Tr("tray.quit"), [this](Ui::TComponent*) { Perform(WM_CLOSE); }});
+    FTrayIcon->SetMenu(std::move(menu));
     Log("托盘图标已创建并显示在任务栏右下角。");
   } catch (const std::exception& error) {
     Log(std::string("托盘图标创建失败（不影响主功能）：") + error.what());
@@ -80,6 +88,12 @@ void TMainForm::CreateTrayIcon() {
 // icon, or a desktop without a notification area) the window minimises as usual
 // instead of being lost for good.
 bool TMainForm::CanHideToTray() const { return FTrayIcon != nullptr && FTrayIcon->Embedded(); }
+
+void TMainForm::HideToTray() {
+  if (!Visible() || !CanHideToTray()) return;
+  Hide();
+  Log("托盘菜单“隐藏”：主窗口已隐藏（未销毁），可通过托盘恢复。");
+}
 
 void TMainForm::WndProc(Ui::TMessage& message) {
   if (message.Msg == WM_SYSCOMMAND && (message.WParam & 0xFFFF) == SC_MINIMIZE && CanHideToTray()) {

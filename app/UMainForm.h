@@ -83,6 +83,9 @@ class TMainForm : public Ui::TForm {
   void OnLoadingTimer();
   void FreeLoadingTimer();
   bool CanHideToTray() const;
+  // The tray menu's Hide (where minimising is not reported): into the tray, as a
+  // minimise does elsewhere.
+  void HideToTray();
 
   TWVBrowser* FWVBrowser = nullptr;
   TWVWindowParent* FWVWindowParent = nullptr;

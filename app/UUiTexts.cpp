@@ -20,7 +20,7 @@ struct TUiText {
 
 // Every key has a text in every language. Leading blanks and the blank before a
 // French colon belong to the texts.
-constexpr std::array<TUiText, 14> kUiTexts = {{
+constexpr std::array<TUiText, 15> kUiTexts = {{
     {"app.title",
      {
       "Pellokin Anti-Addiction System",  // en
@@ -62,6 +62,20 @@ constexpr std::array<TUiText, 14> kUiTexts = {{
       "Exibir",  // pt
       "표시",  // ko
       "إظهار",  // ar
+     }},
+    {"tray.hide",
+     {
+      "Hide",  // en
+      "隐藏",  // zh-CN
+      "隱藏",  // zh-TW
+      "隠す",  // ja
+      "Скрыть",  // ru
+      "Masquer",  // fr
+      "Ausblenden",  // de
+      "Ocultar",  // es
+      "Ocultar",  // pt
+      "숨기기",  // ko
+      "إخفاء",  // ar
      }},
     {"tray.quit",
      {

@@ -4,13 +4,20 @@
 Each sample starts a program on the same private X display and measures, from the
 moment it is spawned, the time until the page's first bridge message reaches the
 host: for the program, the trace line of the overlay going away (written on the
-first message); for bench/webkit_startup_baseline, its "first-message" line. Both
-show the same front end from a custom scheme, each with a fresh data folder. The
-runs alternate, which goes first swapping every round, so that both see the same
-machine load; each round gives a ratio program / baseline, and the figure to report
-is the median of those ratios with their 10th and 90th percentiles (those only from
-MIN_PAIRS_FOR_SPREAD pairs on; fewer give too coarse a spread). A program that does not
-reach its first message within SAMPLE_TIMEOUT seconds ends the run with its output.
+first message); for bench/webkit_startup_baseline, its "first-message" line. All show
+the same front end from a custom scheme, each with a fresh data folder. The floor
+runs its page's process in WebKit's sandbox, as the program does; the same floor
+without the sandbox gives the sandbox's own cost apart. Each round runs the three,
+the order turning every round, so that all see the same machine load; each round
+gives the ratios program / floor and floor / bare floor, and the figures to report
+are the medians of those ratios with their 10th and 90th percentiles (goal: the
+program within 10 % of the floor; the percentiles only from MIN_PAIRS_FOR_SPREAD
+pairs on, fewer give too coarse a spread). A program that does not reach its first
+message within SAMPLE_TIMEOUT seconds ends the run with its output.
+
+All runs share one home folder and one session bus, as programs of a desktop
+session do (a private bus is started when none is given); each has a data folder of
+its own.
 
   bench/startup_compare.py [rounds=15]    (run through scripts/with-desktop.sh)
 """
@@ -61,9 +68,12 @@ def until_line(stream, marker, timeout=SAMPLE_TIMEOUT):
     raise RuntimeError("no %r in the output (%s):\n%s" % (marker, reason, "".join(lines[-20:])))
 
 
+SESSION = {}  # the environment that every run shares: home folder, session bus
+
+
 def sample_program():
     data = tempfile.mkdtemp(prefix="pellokin-start-")
-    env = dict(os.environ, XDG_DATA_HOME=data, HOME=data)
+    env = dict(os.environ, XDG_DATA_HOME=data, **SESSION)
     start = time.monotonic()
     process = subprocess.Popen([PROGRAM], stderr=subprocess.PIPE, stdout=subprocess.DEVNULL, env=env)
     try:
@@ -77,16 +87,23 @@ def sample_program():
     return elapsed * 1000, waits[0] if waits else None
 
 
-def sample_baseline():
+def sample_baseline(sandbox):
     data = tempfile.mkdtemp(prefix="baseline-start-")
+    errors = tempfile.TemporaryFile()
     start = time.monotonic()
-    process = subprocess.Popen([BASELINE, FRONTEND, data], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    process = subprocess.Popen([BASELINE, FRONTEND, data] + (["sandbox"] if sandbox else []),
+                               stdout=subprocess.PIPE, stderr=errors, env=dict(os.environ, **SESSION))
     try:
         until_line(process.stdout, "first-message")
         elapsed = time.monotonic() - start
+    except RuntimeError:
+        errors.seek(0)
+        raise RuntimeError("the floor%s gave no first message; its errors:\n%s"
+                           % (" (sandboxed)" if sandbox else "", errors.read().decode("utf-8", "replace")))
     finally:
         process.kill()
         process.wait()
+        errors.close()
         shutil.rmtree(data, ignore_errors=True)
     return elapsed * 1000
 
@@ -100,32 +117,66 @@ def quantile(values, q):
     return ordered[below] + (ordered[above] - ordered[below]) * (at - below)
 
 
+def summary(ratios):
+    if len(ratios) < MIN_PAIRS_FOR_SPREAD:
+        return "median %.3f over %d pairs (p10 and p90 from %d pairs on)" % (
+            quantile(ratios, 0.5), len(ratios), MIN_PAIRS_FOR_SPREAD)
+    return "median %.3f, p10 %.3f, p90 %.3f over %d pairs" % (
+        quantile(ratios, 0.5), quantile(ratios, 0.1), quantile(ratios, 0.9), len(ratios))
+
+
+def start_session():
+    """A home folder for the whole run and, without one in the environment, a private
+    session bus; returns what to end afterwards."""
+    home = tempfile.mkdtemp(prefix="startup-home-")
+    SESSION.update(HOME=home, XDG_CACHE_HOME=os.path.join(home, ".cache"),
+                   XDG_CONFIG_HOME=os.path.join(home, ".config"))
+    bus = None
+    if not os.environ.get("DBUS_SESSION_BUS_ADDRESS"):
+        bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                               stdout=subprocess.PIPE, env=dict(os.environ, **SESSION))
+        SESSION["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().decode().strip()
+    return home, bus
+
+
 def main():
     rounds = int(sys.argv[1]) if len(sys.argv) > 1 else MIN_PAIRS_FOR_SPREAD
-    program, baseline, waits = [], [], []
-    sample_program()  # warm the system's caches for both
-    sample_baseline()
-    for index in range(rounds):
-        if index % 2 == 1:
-            baseline.append(sample_baseline())
+    home, bus = start_session()
+    try:
+        measure(rounds)
+    finally:
+        if bus:
+            bus.kill()
+            bus.wait()
+        shutil.rmtree(home, ignore_errors=True)
+
+
+def measure(rounds):
+    program, floor, bare, waits = [], [], [], []
+
+    def run_program():
         elapsed, wait = sample_program()
         program.append(elapsed)
         waits.append(wait)
-        if index % 2 == 0:
-            baseline.append(sample_baseline())
-    ratios = [p / b for p, b in zip(program, baseline)]
-    p, b = statistics.median(program), statistics.median(baseline)
-    print("program  ms: " + " ".join("%.0f" % x for x in program))
-    print("baseline ms: " + " ".join("%.0f" % x for x in baseline))
-    print("ratios     : " + " ".join("%.3f" % x for x in ratios))
+
+    runs = [run_program, lambda: floor.append(sample_baseline(True)), lambda: bare.append(sample_baseline(False))]
+    sample_program()  # warm the system's caches for all
+    sample_baseline(True)
+    sample_baseline(False)
+    for index in range(rounds):
+        for run in runs[index % 3:] + runs[:index % 3]:
+            run()
+    ratios = [p / f for p, f in zip(program, floor)]
+    sandbox = [f / b for f, b in zip(floor, bare)]
+    print("program           ms: " + " ".join("%.0f" % x for x in program))
+    print("floor (sandboxed) ms: " + " ".join("%.0f" % x for x in floor))
+    print("floor (bare)      ms: " + " ".join("%.0f" % x for x in bare))
     print("loader wait ms (trace): " + " ".join(str(w) for w in waits))
-    print("median program %.0f ms, baseline %.0f ms" % (p, b))
-    if len(ratios) >= MIN_PAIRS_FOR_SPREAD:
-        print("ratio of pairs: median %.3f, p10 %.3f, p90 %.3f over %d pairs (target <= 1.15)"
-              % (quantile(ratios, 0.5), quantile(ratios, 0.1), quantile(ratios, 0.9), len(ratios)))
-    else:
-        print("ratio of pairs: median %.3f over %d pairs (p10 and p90 from %d pairs on; target <= 1.15)"
-              % (quantile(ratios, 0.5), len(ratios), MIN_PAIRS_FOR_SPREAD))
+    print("medians: program %.0f ms, floor %.0f ms, bare floor %.0f ms"
+          % (statistics.median(program), statistics.median(floor), statistics.median(bare)))
+    print("program / floor, both sandboxed: " + summary(ratios) + " (goal <= 1.10)")
+    print("sandbox's own cost, floor / bare floor: " + summary(sandbox) +
+          "; median difference %.0f ms" % statistics.median([f - b for f, b in zip(floor, bare)]))
 
 
 if __name__ == "__main__":

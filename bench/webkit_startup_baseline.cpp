@@ -1,10 +1,11 @@
 // The start-up floor for the program: the smallest WebKitGTK program that shows the
 // same front end from a custom scheme. It reads the front-end folder into memory,
 // serves it, and prints "first-message <ms>" (milliseconds since its own start) when
-// the page posts its first message, then quits. bench/startup_compare.py runs it
-// beside the program.
+// the page posts its first message, then quits. With "sandbox" its page's process runs
+// in WebKit's sandbox, as the program's does; without, it runs bare (the difference is
+// the sandbox's own cost). bench/startup_compare.py runs it beside the program.
 //
-//   webkit_startup_baseline <front-end folder> <data folder>
+//   webkit_startup_baseline <front-end folder> <data folder> [sandbox]
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -55,10 +56,11 @@ void OnMessage(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) {
-    std::fprintf(stderr, "usage: %s <front-end folder> <data folder>\n", argv[0]);
+  if (argc < 3 || (argc > 3 && std::strcmp(argv[3], "sandbox") != 0)) {
+    std::fprintf(stderr, "usage: %s <front-end folder> <data folder> [sandbox]\n", argv[0]);
     return 2;
   }
+  const bool sandbox = argc > 3;
   gtk_init(&argc, &argv);
   const std::filesystem::path root = argv[1];
   for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
@@ -71,6 +73,8 @@ int main(int argc, char** argv) {
   WebKitWebsiteDataManager* data =
       webkit_website_data_manager_new("base-data-directory", argv[2], "base-cache-directory", argv[2], nullptr);
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
+  // Before the first web process starts, as the program does.
+  webkit_web_context_set_sandbox_enabled(context, sandbox ? TRUE : FALSE);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   webkit_security_manager_register_uri_scheme_as_secure(security, "bench-app");
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "bench-app");

@@ -30,9 +30,10 @@ bool IsUsablePicturesFolder(std::string_view pictures, std::string_view home);
 std::string GetExecutableFolder();
 
 // The folder called name that holds the program's own data: beside the executable
-// wherever the program may write there (a build tree, a copied folder). On Linux an
-// installed program's folder is read-only; there it is name inside "pellokin" in the
-// XDG data home instead. Windows always keeps it beside the executable.
+// wherever the program may write there (a build tree, a copied folder). An installed
+// program's folder is read-only for the user; there it is name inside the user's own
+// data folder instead: "pellokin" in the XDG data home on Linux, "Pellokin" in the local
+// application-data folder on Windows (made private to the user).
 std::string GetProgramDataFolder(std::string_view name);
 
 // Tests point a known folder somewhere else (a temporary folder); an empty text makes

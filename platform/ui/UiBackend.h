@@ -107,6 +107,9 @@ class IUiBackend {
   virtual void SetForegroundWindow(void* handle) = 0;
   virtual void BringApplicationToFront() = 0;
   virtual TIcon ApplicationIcon() = 0;
+  // Whether minimising a window reaches it (as WM_SYSCOMMAND with SC_MINIMIZE): not on
+  // Wayland, whose compositors do not tell a client.
+  virtual bool MinimizeIsReported() { return true; }
 
   virtual uint32_t TickCount() = 0;
   virtual uint16_t UserDefaultUILanguage() = 0;

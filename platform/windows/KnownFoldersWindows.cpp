@@ -4,7 +4,9 @@
 
 #include <string>
 
+#include "platform/FileSystem.h"
 #include "platform/KnownFolders.h"
+#include "platform/windows/UserFolders.h"
 #include "platform/windows/Utf16.h"
 
 namespace Platform {
@@ -64,10 +66,21 @@ std::string QueryExecutableFolder() {
   return WideToUtf8(slash == std::wstring::npos ? path : path.substr(0, slash));
 }
 
-// An installed program lives in a folder of the user's own (per-user installation),
-// so its data always stays beside the executable.
-std::optional<std::string> QueryProgramDataFallback(const std::string&, const std::string&, std::string_view) {
-  return std::nullopt;
+// The folder beside the executable is used when this user may write there: into the
+// folder itself when it exists, else into the executable's folder that would hold it.
+// Otherwise (installed for the machine into Program Files, which a standard user cannot
+// change) the data lives in "Pellokin" in the user's local application-data folder,
+// made private to the user when the program makes it.
+std::optional<std::string> QueryProgramDataFallback(const std::string& executableFolder, const std::string& beside,
+                                                    std::string_view name) {
+  const std::string& probe = DirectoryExists(beside) ? beside : executableFolder;
+  if (MayCreateFilesIn(probe)) return std::nullopt;
+  const std::optional<std::string> data = GetKnownFolder(TKnownFolder::LocalAppData);
+  if (!data) return std::nullopt;
+  const std::string own = JoinPath(*data, "Pellokin");
+  // Everything the store makes inside takes this folder's access list.
+  CreateUserPrivateFolder(own);
+  return JoinPath(own, name);
 }
 
 }  // namespace Platform

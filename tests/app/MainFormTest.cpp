@@ -367,6 +367,32 @@ TEST_F(MainFormTest, TrayMenuShowsTheWindowAndQuitsAsTheCloseButtonDoes) {
   EXPECT_TRUE(FUi->Live(Kind::Form).empty());
 }
 
+// Where the desktop does not report minimising (Wayland), the menu has Hide between Show
+// and Quit: it hides the window into the tray while a panel shows the icon, and does
+// nothing without one (nothing could bring the window back).
+TEST_F(MainFormTest, TrayMenuHidesTheWindowWhereMinimiseIsNotReported) {
+  FUi->UserLangId = 0x0407;
+  FUi->MinimizeReported = false;
+  auto* form = Ui::Application->CreateForm<TMainForm>();
+  EXPECT_EQ(FUi->Tray()->Menu, (std::vector<std::string>{"Anzeigen", "Ausblenden", "Beenden"}));
+  form->Show();
+
+  FUi->TrayEmbedded = false;
+  FUi->Tray()->Icon->MenuItemClick(1);
+  EXPECT_TRUE(Window()->Visible);
+
+  FUi->TrayEmbedded = true;
+  FUi->Tray()->Icon->MenuItemClick(1);
+  EXPECT_FALSE(Window()->Visible);
+  EXPECT_FALSE(Ui::Application->Terminated());
+  FUi->Tray()->Icon->MenuItemClick(0);
+  EXPECT_TRUE(Window()->Visible);
+  EXPECT_EQ(CountTrace(kRestored), 1u);
+  FUi->Tray()->Icon->MenuItemClick(2);
+  EXPECT_TRUE(Ui::Application->Terminated());
+  Ui::Application->Run();
+}
+
 TEST(WebViewCacheFolder, BelowLocalAppDataElseBelowTheProfile) {
   TestSupport::TTempFolder folder;
   Platform::SetKnownFolderOverride(Platform::TKnownFolder::LocalAppData, folder.Path());

@@ -12,7 +12,7 @@ const char* const kLanguages[] = {"en", "zh-CN", "zh-TW", "ja", "ru", "fr", "de"
 const char* const kKeys[] = {"app.title",          "tray.restore_hint",   "loading.webview", "loading.wait",
                              "err.cache_dir_create", "err.loader_init",   "err.loader_timeout",
                              "err.create_browser", "err.webview_init",    "err.navigate_entry",
-                             "err.webview_crashed", "tray.show",        "tray.quit",
+                             "err.webview_crashed", "tray.show",        "tray.hide",         "tray.quit",
                              "err.instance_unanswered"};
 
 TEST(UiLanguageFromLangId, MapsPrimaryAndSubLanguage) {

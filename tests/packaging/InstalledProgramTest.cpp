@@ -1,8 +1,10 @@
 // The installed pellokin.exe, run where the installer put it, with the stand-in
 // WebView2 runtime registered only now (the installation needed none): its page saves
-// an alarm photo through the bridge, the photo lands in "alarm_photos" beside the
-// installed program, and the program closes with status 0.
-//   pellokin_installed_program_tests <installed pellokin.exe, Windows path> [gtest arguments]
+// an alarm photo through the bridge, the photo lands in the photo folder named (the
+// program's own "alarm_photos" where it may write there, else the user's), and the
+// program closes with status 0.
+//   pellokin_installed_program_tests <installed pellokin.exe> <photo folder> [gtest arguments]
+// (both as Windows paths)
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -18,6 +20,7 @@
 namespace {
 
 std::string gProgram;
+std::string gPhotoFolder;
 
 std::string Lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -33,7 +36,7 @@ std::string StringMember(const std::string& reply, const std::string& name) {
   return reply.substr(from, reply.find('"', from) - from);
 }
 
-TEST(InstalledProgram, SavesAnAlarmPhotoBesideItselfThroughTheBridgeAndClosesWithStatusZero) {
+TEST(InstalledProgram, SavesAnAlarmPhotoIntoItsPhotoFolderThroughTheBridgeAndClosesWithStatusZero) {
   ASSERT_TRUE(TestSupport::RegisterStandInRuntime(HKEY_CURRENT_USER));
   TestSupport::TProgramRun run;
   ASSERT_TRUE(run.StartInPlace(gProgram, "alarm-photo.page")) << gProgram;
@@ -44,8 +47,8 @@ TEST(InstalledProgram, SavesAnAlarmPhotoBesideItselfThroughTheBridgeAndClosesWit
   ASSERT_NE(reply.find("\"ok\":true,\"success\":true"), std::string::npos) << reply << "\n" << run.RecordDump();
   const std::string fileName = StringMember(reply, "fileName");
   EXPECT_EQ(fileName.rfind("A1_D7_", 0), 0u) << reply;
-  // Beside the installed program, whatever the current folder (the run's own).
-  const std::string photo = gProgram.substr(0, gProgram.rfind('\\')) + "\\alarm_photos\\" + fileName;
+  // In the folder named, whatever the current folder (the run's own).
+  const std::string photo = gPhotoFolder + "\\" + fileName;
   EXPECT_NE(Lower(reply).find(Lower("\"filePath\":\"" + TestSupport::JsonEscaped(photo) + "\"")), std::string::npos)
       << reply << "\nexpected " << photo;
   EXPECT_EQ(TestSupport::ReadText(photo), std::string("\x89PNG\r\n\x1a\n", 8)) << photo;
@@ -59,10 +62,12 @@ TEST(InstalledProgram, SavesAnAlarmPhotoBesideItselfThroughTheBridgeAndClosesWit
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
-  if (argc != 2) {
-    std::fputs("usage: pellokin_installed_program_tests <installed pellokin.exe> [gtest arguments]\n", stderr);
+  if (argc != 3) {
+    std::fputs("usage: pellokin_installed_program_tests <installed pellokin.exe> <photo folder> [gtest arguments]\n",
+               stderr);
     return 2;
   }
   gProgram = argv[1];
+  gPhotoFolder = argv[2];
   return RUN_ALL_TESTS();
 }

@@ -76,6 +76,8 @@ class TScriptedUiBackend : public Ui::IUiBackend {
   uint16_t SystemLangId = 0x0409;
   Ui::TIcon AppIcon;
   bool TrayEmbedded = true;
+  // False: the desktop does not report minimising (Wayland).
+  bool MinimizeReported = true;
   // Non-empty: making a tray icon raises EUiError with this text.
   std::string TrayCreateError;
   // Non-empty: making a tray icon visible raises EUiError with this text.
@@ -113,6 +115,7 @@ class TScriptedUiBackend : public Ui::IUiBackend {
   void SetForegroundWindow(void*) override { ++ForegroundCount; }
   void BringApplicationToFront() override { ++AppToFrontCount; }
   Ui::TIcon ApplicationIcon() override { return AppIcon; }
+  bool MinimizeIsReported() override { return MinimizeReported; }
   uint32_t TickCount() override { return Tick; }
   uint16_t UserDefaultUILanguage() override { return UserLangId; }
   uint16_t SystemDefaultUILanguage() override { return SystemLangId; }

@@ -7,6 +7,7 @@
 #include "platform/linux/ui/GtkApplicationIcon.h"
 #include "platform/linux/ui/GtkControlPeer.h"
 #include "platform/linux/ui/GtkPeers.h"
+#include "platform/linux/ui/GtkWindowActivation.h"
 
 namespace Ui::Gtk {
 
@@ -49,7 +50,7 @@ void TGtkWidgets::SetRightToLeft(bool rightToLeft) {
 
 void TGtkWidgets::BringToFront() {
   if (GTK_IS_WINDOW(Outer())) {
-    gtk_window_present(GTK_WINDOW(Outer()));
+    PresentWindow(GTK_WINDOW(Outer()), GDK_CURRENT_TIME);
     return;
   }
   GtkWidget* parent = gtk_widget_get_parent(Outer());
@@ -157,7 +158,7 @@ class TGtkFormPeer final : public TGtkControlPeer<IFormPeer> {
     }
   }
   void SetFocus() override {
-    gtk_window_present(Window());
+    PresentWindow(Window(), GDK_CURRENT_TIME);
     gtk_widget_grab_focus(FWidgets.Outer());
   }
   void SetColor(TColor color) override {
@@ -225,6 +226,7 @@ class TGtkFormPeer final : public TGtkControlPeer<IFormPeer> {
 
   static gboolean OnMapped(GtkWidget* widget, GdkEvent*, gpointer data) {
     auto* self = static_cast<TGtkFormPeer*>(data);
+    ActivateMappedWindow(GTK_WINDOW(widget));
     GdkWindow* window = gtk_widget_get_window(widget);
     GdkRectangle frame{};
     gdk_window_get_frame_extents(window, &frame);

@@ -9,6 +9,7 @@
 // enter (InstanceSocketFolder.h): no other user can take its name, connect or hold
 // descriptors of the running instance.
 #include <gdk/gdk.h>
+#include <gdk/gdkwayland.h>
 #include <gio/gio.h>
 #include <gtk/gtk.h>
 #include <fcntl.h>
@@ -23,6 +24,7 @@
 
 #include "platform/linux/GRef.h"
 #include "platform/linux/ui/GtkPeers.h"
+#include "platform/linux/ui/GtkWindowActivation.h"
 #include "platform/linux/ui/InstanceSocketFolder.h"
 #include "platform/linux/ui/SingleInstanceHandOver.h"
 #include "platform/linux/ui/SingleInstanceNames.h"
@@ -262,10 +264,14 @@ class TGtkSingleInstance final : public ISingleInstance {
   }
 
   void SecondStart(const std::string& startupId) {
-    // The later start's identifier lets the window take the focus from it.
+    // The later start's identifier lets the window take the focus from it: on Wayland
+    // its activation token, used when the window comes to the front.
     if (TForm* form = Application->MainForm(); form != nullptr && !startupId.empty()) {
       void* handle = form->Handle();
-      if (handle != nullptr && GTK_IS_WINDOW(handle)) gtk_window_set_startup_id(GTK_WINDOW(handle), startupId.c_str());
+      if (GDK_IS_WAYLAND_DISPLAY(gdk_display_get_default()))
+        OfferActivationToken(startupId);
+      else if (handle != nullptr && GTK_IS_WINDOW(handle))
+        gtk_window_set_startup_id(GTK_WINDOW(handle), startupId.c_str());
     }
     if (OnSecondStart) RunGuarded([](void* self) { static_cast<TGtkSingleInstance*>(self)->OnSecondStart(); }, this);
   }

@@ -16,6 +16,7 @@
 #include "platform/linux/ui/DbusTrayMenu.h"
 #include "platform/linux/ui/GtkApplicationIcon.h"
 #include "platform/linux/ui/GtkPeers.h"
+#include "platform/linux/ui/GtkWindowActivation.h"
 #include "platform/ui/TrayIcon.h"
 
 namespace Ui::Gtk {
@@ -53,6 +54,7 @@ constexpr const char* kItemXml = R"XML(<node>
     <method name="Activate"><arg name="x" type="i" direction="in"/><arg name="y" type="i" direction="in"/></method>
     <method name="SecondaryActivate"><arg name="x" type="i" direction="in"/><arg name="y" type="i" direction="in"/></method>
     <method name="Scroll"><arg name="delta" type="i" direction="in"/><arg name="orientation" type="s" direction="in"/></method>
+    <method name="ProvideXdgActivationToken"><arg name="token" type="s" direction="in"/></method>
     <signal name="NewTitle"/>
     <signal name="NewIcon"/>
     <signal name="NewToolTip"/>
@@ -290,8 +292,16 @@ class TStatusNotifierItemPeer final : public ITrayIconPeer {
   }
 
   static void OnMethodCall(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
-                           GVariant*, GDBusMethodInvocation* invocation, gpointer data) {
+                           GVariant* parameters, GDBusMethodInvocation* invocation, gpointer data) {
     g_dbus_method_invocation_return_value(invocation, nullptr);
+    // A host that can (KDE's) hands over an activation token before it activates the
+    // item: on Wayland the window comes to the front with it.
+    if (g_strcmp0(method, "ProvideXdgActivationToken") == 0) {
+      const gchar* token = nullptr;
+      g_variant_get(parameters, "(&s)", &token);
+      if (token != nullptr && *token != '\0') OfferActivationToken(token);
+      return;
+    }
     // A primary click (Activate) restores the window, as a click on an X11 tray icon
     // does. The menu is the panel's to open, from the Menu property.
     if (g_strcmp0(method, "Activate") == 0)

@@ -4,6 +4,8 @@
 #define GDK_DISABLE_DEPRECATION_WARNINGS
 #include <gtk/gtk.h>
 
+#include <algorithm>
+
 #include "platform/linux/GRef.h"
 #include "platform/linux/ui/GtkApplicationIcon.h"
 #include "platform/linux/ui/GtkPeers.h"
@@ -44,7 +46,14 @@ class TGtkTrayIconPeer final : public ITrayIconPeer {
 
  private:
   // The image drawn at the notification area's size rather than one scaled far down.
-  void ShowImageFor(int size) { gtk_status_icon_set_from_pixbuf(FStatusIcon.Get(), ImageForSize(FImages, size)); }
+  // The size is in logical pixels: on a scaled display (GDK_SCALE=2) GTK draws the
+  // image at that many device pixels times the scale, so it gets one that large, sharp
+  // rather than enlarged.
+  void ShowImageFor(int size) {
+    GdkScreen* screen = gtk_status_icon_get_screen(FStatusIcon.Get());
+    const int scale = screen != nullptr ? gdk_window_get_scale_factor(gdk_screen_get_root_window(screen)) : 1;
+    gtk_status_icon_set_from_pixbuf(FStatusIcon.Get(), ImageForSize(FImages, size * std::max(1, scale)));
+  }
 
   static gboolean OnSizeChanged(GtkStatusIcon*, gint size, gpointer data) {
     auto* self = static_cast<TGtkTrayIconPeer*>(data);

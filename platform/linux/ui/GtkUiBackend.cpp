@@ -1,4 +1,5 @@
 // The GTK 3 backend of the user-interface layer: GLib's main loop is the message loop.
+#include <gdk/gdkwayland.h>
 #include <gtk/gtk.h>
 #include <time.h>
 
@@ -13,6 +14,7 @@
 #include "platform/linux/ui/GtkApplicationIcon.h"
 #include "platform/linux/ui/GtkPeers.h"
 #include "platform/linux/ui/GtkPowerEvents.h"
+#include "platform/linux/ui/GtkWindowActivation.h"
 #include "platform/linux/ui/LocaleLangId.h"
 #include "platform/ui/TrayIcon.h"
 #include "platform/ui/UiBackend.h"
@@ -93,13 +95,14 @@ class TGtkUiBackend final : public IUiBackend {
     gtk_widget_destroy(dialog);
   }
   void SetForegroundWindow(void* handle) override {
-    if (handle != nullptr && GTK_IS_WINDOW(handle))
-      gtk_window_present_with_time(GTK_WINDOW(handle), gtk_get_current_event_time());
+    if (handle != nullptr && GTK_IS_WINDOW(handle)) PresentWindow(GTK_WINDOW(handle), gtk_get_current_event_time());
   }
   // Every window comes to the front by itself; there is no separate application window.
   void BringApplicationToFront() override {}
   // The image compiled into the program (the window and tray icons).
   TIcon ApplicationIcon() override { return ApplicationIconHandle(); }
+  // A Wayland compositor does not tell a client that it minimised its window.
+  bool MinimizeIsReported() override { return !GDK_IS_WAYLAND_DISPLAY(gdk_display_get_default()); }
 
   uint32_t TickCount() override {
     struct timespec now {};
@@ -128,6 +131,12 @@ std::unique_ptr<Ui::IUiBackend> Ui::CreatePlatformUiBackend() {
     const char* display = std::getenv("DISPLAY");
     throw EUiError(std::string("pellokin: cannot open a display (DISPLAY=") + (display ? display : "unset") +
                    "); the program needs a graphical desktop.");
+  }
+  // The launcher's activation token brings the first window to the front on Wayland;
+  // the processes that the program starts (the web view's) must not take it along.
+  if (const char* token = g_getenv("XDG_ACTIVATION_TOKEN"); token != nullptr) {
+    if (*token != '\0' && GDK_IS_WAYLAND_DISPLAY(gdk_display_get_default())) Gtk::OfferActivationToken(token);
+    g_unsetenv("XDG_ACTIVATION_TOKEN");
   }
   return std::make_unique<Gtk::TGtkUiBackend>();
 }

@@ -124,6 +124,36 @@ TEST_F(GtkBackend, FormRaisesDoShowBeforeMapAndShowsCentredWhite) {
   g_object_unref(pixel);
 }
 
+// The main window is 1280 x 820 logical pixels where the work area holds that: on a
+// scaled display (GDK_SCALE=2) twice as many device pixels, not the same number.
+TEST_F(GtkBackend, MainWindowKeepsItsSizeInLogicalPixels) {
+  TMainForm form(nullptr);
+  form.Show();
+  GtkWidget* widget = GTK_WIDGET(WindowOf(form));
+  ASSERT_TRUE(PumpUntil([&] { return gtk_widget_get_mapped(widget); }));
+  GdkWindow* gdkWindow = gtk_widget_get_window(widget);
+  GdkRectangle area{};
+  gdk_monitor_get_workarea(gdk_display_get_monitor_at_window(gdk_window_get_display(gdkWindow), gdkWindow), &area);
+  if (area.width < 1400 || area.height < 900) GTEST_SKIP() << "the work area is too small for the whole window";
+  const int scale = gdk_window_get_scale_factor(gdkWindow);
+  int width = 0;
+  int height = 0;
+  gtk_window_get_size(WindowOf(form), &width, &height);
+  EXPECT_EQ(width, 1280);
+  EXPECT_EQ(height, 820);
+  Window root = 0;
+  int x = 0;
+  int y = 0;
+  unsigned int deviceWidth = 0;
+  unsigned int deviceHeight = 0;
+  unsigned int border = 0;
+  unsigned int depth = 0;
+  XGetGeometry(GDK_WINDOW_XDISPLAY(gdkWindow), GDK_WINDOW_XID(gdkWindow), &root, &x, &y, &deviceWidth, &deviceHeight,
+               &border, &depth);
+  EXPECT_EQ(deviceWidth, 1280u * static_cast<unsigned>(scale));
+  EXPECT_EQ(deviceHeight, 820u * static_cast<unsigned>(scale));
+}
+
 // A window asked for larger than the screen comes out within the work area, frame
 // included, and centred.
 TEST_F(GtkBackend, FormNeverComesOutLargerThanTheWorkArea) {
@@ -472,16 +502,19 @@ TEST_F(GtkBackend, MainWindowShowsTheApplicationIcon) {
 // theme's icon. The notification area (a horizontal panel) gives the icon its height;
 // the image fills it, rather than the smallest size showing in a larger slot. A newly
 // embedded icon has a slot of a pixel or so, and the icon is drawn again as the panel
-// settles its size, so the test waits for an image that fits its slot.
+// settles its size, so the test waits for an image that fits its slot. The slot is in
+// logical pixels, the image in device pixels: on a scaled display (GDK_SCALE=2) it is
+// drawn from an image that large, sharp, not an enlarged one.
 TEST_F(GtkBackendTray, TrayShowsTheApplicationIconFillingItsSlot) {
   TMainForm form(nullptr);
   gtk_widget_realize(GTK_WIDGET(WindowOf(form)));
+  const int scale = gdk_window_get_scale_factor(gdk_get_default_root_window());
   int slot = 0;
   int width = 0;
   Platform::TGRef<GdkPixbuf> shown;
   const bool fills = PumpUntil([&] {
     shown = ShownTrayImage();
-    slot = TrayIconSlotHeight();
+    slot = TrayIconSlotHeight() * scale;
     width = shown ? gdk_pixbuf_get_width(shown.Get()) : 0;
     return shown && slot > 0 && width * 5 >= slot * 4 && width <= slot + slot / 5;
   });
