@@ -603,6 +603,8 @@ const TOldRuntime kOldRuntimes[] = {
     {"no ICoreWebView2_4", L"PELLOKIN_STANDIN_WEBVIEW_LEVEL", L"3", "[WEBVIEW] 运行时没有 ICoreWebView2_4，无法拦截下载。"},
 };
 
+void PrintTo(const TOldRuntime& runtime, std::ostream* out) { *out << runtime.Name; }
+
 class WebView2LockdownOnAnOldRuntime : public WebView2Lockdown, public ::testing::WithParamInterface<TOldRuntime> {
  protected:
   void SetUp() override {
