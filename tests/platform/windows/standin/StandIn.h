@@ -81,5 +81,8 @@ HRESULT CreateEnvironment(const char* entryPoint, PCWSTR userDataFolder, IUnknow
 // (StandInRuntime.cpp) Reads the host's environment options as the runtime does, records
 // them, and gives back the browser arguments.
 std::wstring ReadEnvironmentOptions(IUnknown* options);
+// The runtime hands the host the posted value's JSON.stringify, not the page's text:
+// the JSON of the value that `json` stands for. False when it is no JSON at all.
+bool ReserialiseJson(const std::wstring& json, std::wstring& out);
 
 }  // namespace StandIn

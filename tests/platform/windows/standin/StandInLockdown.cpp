@@ -146,6 +146,10 @@ void TWebView::PageFrameNavigate(const std::wstring& uri) {
   ComPtr<TWebView> keep(this);
   RaiseTo(FFrameNavigationStarting, static_cast<ICoreWebView2*>(this), args.Get());
   Record((args->Cancelled() ? "frame-navigation-cancelled " : "frame-navigation-allowed ") + Narrow(uri.c_str()));
+  if (args->Cancelled()) return;
+  // Document-created scripts run in every frame's new document too, as the runtime runs them.
+  for (size_t i = 0; i < FScriptsInPlace; ++i)
+    Record("document-script-ran-in-frame " + Narrow(FDocumentScripts[i].substr(0, 60).c_str()));
 }
 
 // The browser's own keys, as the runtime documents them: developer tools need both

@@ -1,9 +1,14 @@
 // What the stand-in models of the runtime itself, beyond the calls: its interface
 // levels, the environment options it reads, the throttling of a page that is not
-// visible, the controller's external drop, and the events at a navigation's end.
+// visible, the controller's external drop, the events at a navigation's end, and the
+// posted value's JSON as the runtime writes it.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cwchar>
 #include <map>
+#include <vector>
 
 #include "tests/platform/windows/standin/StandInStrict.h"
 #include "tests/platform/windows/standin/StandInWebView.h"
@@ -204,5 +209,227 @@ void TWebView::TimerTick(UINT everyMs, ULONGLONG due) {
 }
 
 void TWebView::RecordTimerTicks() { Record("page-timer-ticks " + std::to_string(FTimerTicks)); }
+
+// ---- the page's posted values
+
+namespace {
+
+// A JSON reader that writes what JSON.stringify writes for the value the text stands
+// for: no blanks, strings escaped as JavaScript escapes them, numbers in JavaScript's
+// shortest form, and an object's members in JavaScript's property order (array-index
+// names first, ascending; a repeated name keeps its first place and takes its last
+// value).
+class TJsonReserialiser {
+ public:
+  explicit TJsonReserialiser(const std::wstring& text) : FText(text) {}
+  bool Run(std::wstring& out) {
+    Blanks();
+    if (!Value(out)) return false;
+    Blanks();
+    return FAt == FText.size();
+  }
+
+ private:
+  void Blanks() {
+    while (FAt < FText.size() && (FText[FAt] == L' ' || FText[FAt] == L'\t' || FText[FAt] == L'\n' || FText[FAt] == L'\r'))
+      ++FAt;
+  }
+  bool Literal(const wchar_t* word, std::wstring& out) {
+    const size_t length = std::wcslen(word);
+    if (FText.compare(FAt, length, word) != 0) return false;
+    FAt += length;
+    out += word;
+    return true;
+  }
+  bool Value(std::wstring& out) {
+    if (FAt >= FText.size() || ++FDepth > 200) return false;
+    bool ok = false;
+    const wchar_t c = FText[FAt];
+    if (c == L'{') ok = Object(out);
+    else if (c == L'[') ok = Array(out);
+    else if (c == L'"') {
+      std::wstring text;
+      ok = String(text);
+      if (ok) Quote(text, out);
+    } else if (c == L't') ok = Literal(L"true", out);
+    else if (c == L'f') ok = Literal(L"false", out);
+    else if (c == L'n') ok = Literal(L"null", out);
+    else ok = Number(out);
+    --FDepth;
+    return ok;
+  }
+  bool String(std::wstring& text) {
+    ++FAt;  // the opening quote
+    while (FAt < FText.size() && FText[FAt] != L'"') {
+      wchar_t c = FText[FAt++];
+      if (c < 0x20) return false;
+      if (c == L'\\') {
+        if (FAt >= FText.size()) return false;
+        switch (FText[FAt++]) {
+          case L'"': c = L'"'; break;
+          case L'\\': c = L'\\'; break;
+          case L'/': c = L'/'; break;
+          case L'b': c = L'\b'; break;
+          case L'f': c = L'\f'; break;
+          case L'n': c = L'\n'; break;
+          case L'r': c = L'\r'; break;
+          case L't': c = L'\t'; break;
+          case L'u':
+            if (FAt + 4 > FText.size()) return false;
+            c = static_cast<wchar_t>(std::wcstoul(FText.substr(FAt, 4).c_str(), nullptr, 16));
+            FAt += 4;
+            break;
+          default: return false;
+        }
+      }
+      text += c;
+    }
+    if (FAt >= FText.size()) return false;
+    ++FAt;  // the closing quote
+    return true;
+  }
+  static void Quote(const std::wstring& text, std::wstring& out) {
+    out += L'"';
+    for (size_t i = 0; i < text.size(); ++i) {
+      const wchar_t c = text[i];
+      const bool high = c >= 0xD800 && c <= 0xDBFF, low = c >= 0xDC00 && c <= 0xDFFF;
+      const bool paired = (high && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) ||
+                          (low && i > 0 && text[i - 1] >= 0xD800 && text[i - 1] <= 0xDBFF);
+      wchar_t escaped[8];
+      switch (c) {
+        case L'"': out += L"\\\""; break;
+        case L'\\': out += L"\\\\"; break;
+        case L'\b': out += L"\\b"; break;
+        case L'\f': out += L"\\f"; break;
+        case L'\n': out += L"\\n"; break;
+        case L'\r': out += L"\\r"; break;
+        case L'\t': out += L"\\t"; break;
+        default:
+          if (c < 0x20 || ((high || low) && !paired)) {
+            std::swprintf(escaped, 8, L"\\u%04x", static_cast<unsigned>(c));
+            out += escaped;
+          } else {
+            out += c;
+          }
+      }
+    }
+    out += L'"';
+  }
+  bool Number(std::wstring& out) {
+    const size_t start = FAt;
+    if (FAt < FText.size() && FText[FAt] == L'-') ++FAt;
+    if (FAt >= FText.size() || !iswdigit(FText[FAt])) return false;
+    while (FAt < FText.size() && (iswdigit(FText[FAt]) || wcschr(L".eE+-", FText[FAt]))) ++FAt;
+    double value = std::wcstod(FText.substr(start, FAt - start).c_str(), nullptr);
+    if (value == 0) value = 0;  // -0 is written 0
+    char text[40];
+    for (int precision = 1; precision <= 17; ++precision) {
+      std::snprintf(text, sizeof text, "%.*g", precision, value);
+      if (std::strtod(text, nullptr) == value) break;
+    }
+    // JavaScript writes integers below 1e21 in full, and exponents as e+N / e-N.
+    std::string number = text;
+    if (value == static_cast<double>(static_cast<long long>(value)) && std::fabs(value) < 1e18)
+      number = std::to_string(static_cast<long long>(value));
+    const size_t e = number.find('e');
+    if (e != std::string::npos) {
+      std::string exponent = number.substr(e + 2);
+      while (exponent.size() > 1 && exponent[0] == '0') exponent.erase(0, 1);
+      number = number.substr(0, e) + "e" + number[e + 1] + exponent;
+    }
+    out += Wide(number);
+    return true;
+  }
+  bool Array(std::wstring& out) {
+    ++FAt;
+    out += L'[';
+    Blanks();
+    if (FAt < FText.size() && FText[FAt] == L']') {
+      ++FAt;
+      out += L']';
+      return true;
+    }
+    for (bool first = true;; first = false) {
+      if (!first) out += L',';
+      Blanks();
+      if (!Value(out)) return false;
+      Blanks();
+      if (FAt < FText.size() && FText[FAt] == L',') {
+        ++FAt;
+        continue;
+      }
+      if (FAt < FText.size() && FText[FAt] == L']') {
+        ++FAt;
+        out += L']';
+        return true;
+      }
+      return false;
+    }
+  }
+  static bool ArrayIndex(const std::wstring& name) {
+    if (name.empty() || name.size() > 10 || (name.size() > 1 && name[0] == L'0')) return false;
+    for (wchar_t c : name)
+      if (!iswdigit(c)) return false;
+    return std::wcstoull(name.c_str(), nullptr, 10) < 4294967295ull;
+  }
+  bool Object(std::wstring& out) {
+    ++FAt;
+    std::vector<std::pair<std::wstring, std::wstring>> members;
+    Blanks();
+    if (FAt < FText.size() && FText[FAt] == L'}') {
+      ++FAt;
+    } else {
+      for (;;) {
+        Blanks();
+        std::wstring name, value;
+        if (FAt >= FText.size() || FText[FAt] != L'"' || !String(name)) return false;
+        Blanks();
+        if (FAt >= FText.size() || FText[FAt++] != L':') return false;
+        Blanks();
+        if (!Value(value)) return false;
+        auto found = std::find_if(members.begin(), members.end(), [&](const auto& m) { return m.first == name; });
+        if (found != members.end())
+          found->second = value;
+        else
+          members.emplace_back(name, value);
+        Blanks();
+        if (FAt < FText.size() && FText[FAt] == L',') {
+          ++FAt;
+          continue;
+        }
+        if (FAt < FText.size() && FText[FAt] == L'}') {
+          ++FAt;
+          break;
+        }
+        return false;
+      }
+    }
+    std::stable_partition(members.begin(), members.end(), [](const auto& m) { return ArrayIndex(m.first); });
+    const auto indices = std::find_if(members.begin(), members.end(), [](const auto& m) { return !ArrayIndex(m.first); });
+    std::sort(members.begin(), indices, [](const auto& a, const auto& b) {
+      return std::wcstoull(a.first.c_str(), nullptr, 10) < std::wcstoull(b.first.c_str(), nullptr, 10);
+    });
+    out += L'{';
+    for (size_t i = 0; i < members.size(); ++i) {
+      if (i) out += L',';
+      Quote(members[i].first, out);
+      out += L':';
+      out += members[i].second;
+    }
+    out += L'}';
+    return true;
+  }
+
+  const std::wstring& FText;
+  size_t FAt = 0;
+  int FDepth = 0;
+};
+
+}  // namespace
+
+bool ReserialiseJson(const std::wstring& json, std::wstring& out) {
+  out.clear();
+  return TJsonReserialiser(json).Run(out);
+}
 
 }  // namespace StandIn

@@ -446,8 +446,13 @@ int TWebView::PageRequest(const std::wstring& target, COREWEBVIEW2_WEB_RESOURCE_
 
 void TWebView::PagePost(const std::wstring& json, const std::wstring& source) {
   if (!Alive() || FDocument.empty()) return;
-  auto args = Make<TWebMessageArgs>(json, source.empty() ? FDocument : source);
-  Record("post " + Shorten(Narrow(json.c_str())));
+  std::wstring value;
+  if (!ReserialiseJson(json, value)) {
+    Record("post-not-json " + Shorten(Narrow(json.c_str())));  // a page can only post values
+    return;
+  }
+  auto args = Make<TWebMessageArgs>(value, source.empty() ? FDocument : source);
+  Record("post " + Shorten(Narrow(value.c_str())));
   Raise(FWebMessageReceived, args.Get());
 }
 
