@@ -329,10 +329,10 @@ TEST_F(WebView2Browser, PageMessagesArriveAsJsonWithTheirSourceAndRepliesAsStrin
   Step(R"(post "plain \"text\"")");
   Step(R"(post-from https://other.invalid/ {"type":"b"})");
   // The runtime hands over the value's JSON.stringify, not the page's text.
-  Step(R"(post { "type" : "c", "2": 1.50, "s": "\/é
-", "type": "d", "1": [ 1e2, -0 ] })");
-  ASSERT_EQ(FMessages.size(), 4u);
-  EXPECT_EQ(FMessages[3], std::string(kOrigin) + "index.html " + "{\"1\":[100,0],\"2\":1.5,\"type\":\"d\",\"s\":\"/\xC3\xA9\\n\"}");
+  Step(R"(post { "type" : "c", "2": 1.50, "s": "\/\u00e9\n", "type": "d", "1": [ 1e2, -0 ] })");
+  ASSERT_EQ(FMessages.size(), 4u) << FRecord.Dump();
+  EXPECT_EQ(FMessages[3], std::string(kOrigin) + "index.html " +
+                             "{\"1\":[100,0],\"2\":1.5,\"type\":\"d\",\"s\":\"/\xC3\xA9\\n\"}");
   const std::string page = std::string(kOrigin) + "index.html";
   EXPECT_EQ(FMessages[0], page + R"( {"type":"a","n":1})");
   EXPECT_EQ(FMessages[1], page + R"( "plain \"text\"")");
