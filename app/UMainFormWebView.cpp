@@ -40,6 +40,7 @@ void TMainForm::StartLoaderEarly() {
   try {
     FWVLoader = new TWVLoader(this);
     FWVLoader->SetUserDataFolder(GetWebViewCacheFolder());
+    FWVLoader->SetLanguage(FUiLanguage);  // the browser's own texts in the window's language
     Platform::CreateDirectories(FWVLoader->UserDataFolder());  // a failure does not stop the start
     if (GlobalWebView2Loader == nullptr) GlobalWebView2Loader = FWVLoader;
     FWVLoader->StartWebView2();
@@ -85,6 +86,7 @@ void TMainForm::StartBrowser() {
   } else {
     FWVLoader = new TWVLoader(this);
     FWVLoader->SetUserDataFolder(GetWebViewCacheFolder());
+    FWVLoader->SetLanguage(FUiLanguage);  // the browser's own texts in the window's language
     if (GlobalWebView2Loader == nullptr) GlobalWebView2Loader = FWVLoader;
     if (!Platform::CreateDirectories(FWVLoader->UserDataFolder())) {
       const std::string reason = "Unable to create directory " + FWVLoader->UserDataFolder();

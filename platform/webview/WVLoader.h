@@ -19,6 +19,10 @@ class TWVLoader : public Ui::TComponent {
   // The folder that holds the browser's own data and cache; set before the start.
   const std::string& UserDataFolder() const { return FUserDataFolder; }
   void SetUserDataFolder(const std::string& folder) { FUserDataFolder = folder; }
+  // The language of the browser's own texts and of the page's Accept-Language (a tag
+  // such as "zh-CN"); empty keeps the system's. Set before the start.
+  const std::string& Language() const { return FLanguage; }
+  void SetLanguage(const std::string& language) { FLanguage = language; }
 
   // Begins creating the environment. False when the start could not even begin
   // (InitializationError and ErrorMessage then tell why).
@@ -33,6 +37,7 @@ class TWVLoader : public Ui::TComponent {
  private:
   std::unique_ptr<IWVLoaderPeer> FPeer;
   std::string FUserDataFolder;
+  std::string FLanguage;
 };
 
 // The process-wide default loader reference. A loader clears it when it is destroyed

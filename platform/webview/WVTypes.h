@@ -58,9 +58,13 @@ class TWVWebMessageReceivedArgs {
   virtual std::string Source() const = 0;
 };
 
-// A navigation of the top-level document (or into a new window) that would replace
-// the document; setting Cancel refuses it and the current document stays. Frames
-// inside the document navigate without asking.
+// A navigation that would replace a document: the top-level one, a frame's inside it,
+// or a new window's. Setting Cancel refuses it and the current document stays. Frames
+// are held to the same rule as the top level (WebKitGTK cannot tell them apart): an
+// about:blank, about:srcdoc or blob: frame is asked about like any other document, and
+// the host's rule (the virtual origin only) refuses it on both hosts. A top-level
+// document that commits all the same (WebView2 can commit a refused about:blank) is
+// put to the rule again and, refused, replaced by the page the host navigated to.
 struct TWVNavigationStartingArgs {
   std::string Uri;
   bool Cancel = false;

@@ -6,6 +6,7 @@
 
 #include "platform/DeveloperTools.h"
 #include "platform/linux/webview/PageScripts.h"
+#include "platform/linux/webview/WebKitHiddenPage.h"
 #include "platform/linux/webview/WebKitLockdown.h"
 #include "platform/linux/webview/WebKitViewFocus.h"
 #include "platform/linux/webview/WebViewLinux.h"
@@ -246,6 +247,7 @@ bool TWebKitBrowserPeer::CreateBrowser(void* parentHandle, TWVEnvironment* envir
                                                                    FContentManager.Get(), nullptr)));
   if (!FView) return false;
   LockDownView(FView.Get(), DeveloperToolsBuilt());
+  KeepTimersWhenHidden(webkit_web_view_get_settings(FView.Get()));
   LockDownContext(FEnvironment->Context());
   g_signal_connect(FView.Get(), "decide-policy", G_CALLBACK(OnDecidePolicy), this);
   g_signal_connect(FView.Get(), "load-changed", G_CALLBACK(OnLoadChanged), this);

@@ -4,7 +4,9 @@
 namespace {
 class TWebView2Backend final : public IWebViewBackend {
  public:
-  std::unique_ptr<IWVLoaderPeer> CreateLoaderPeer(TWVLoader&) override { return Platform::MakeWebView2LoaderPeer(); }
+  std::unique_ptr<IWVLoaderPeer> CreateLoaderPeer(TWVLoader& loader) override {
+    return Platform::MakeWebView2LoaderPeer(loader);
+  }
   std::unique_ptr<IWVBrowserPeer> CreateBrowserPeer(TWVBrowser& browser) override {
     return Platform::MakeWebView2BrowserPeer(browser);
   }

@@ -1,6 +1,7 @@
 // The browser on WebView2: a controller in the window parent's window, its CoreWebView2
 // with a shipped build's settings, the five events the host listens to, frames held to
-// the same rule as the page, and downloads and permission requests refused. Event
+// the same rule as the page, a top-level document that commits against the rule
+// replaced by the host's page, and downloads and permission requests refused. Event
 // tokens are removed and the controller closed when the browser component goes.
 #include <windows.h>
 // windows.h first: commctrl.h builds on it.
@@ -27,6 +28,10 @@ using TPermissionRequestedHandler = TComHandler<ICoreWebView2PermissionRequested
                                                 ICoreWebView2PermissionRequestedEventArgs*>;
 using TDownloadStartingHandler =
     TComHandler<ICoreWebView2DownloadStartingEventHandler, ICoreWebView2*, ICoreWebView2DownloadStartingEventArgs*>;
+using TSourceChangedHandler =
+    TComHandler<ICoreWebView2SourceChangedEventHandler, ICoreWebView2*, ICoreWebView2SourceChangedEventArgs*>;
+using TNavigationCompletedHandler = TComHandler<ICoreWebView2NavigationCompletedEventHandler, ICoreWebView2*,
+                                                ICoreWebView2NavigationCompletedEventArgs*>;
 
 // The browsers by the window parent they draw in.
 std::map<HWND, TWebView2BrowserPeer*>& BrowsersByWindow() {
@@ -120,7 +125,9 @@ class TWebView2BrowserPeer final : public IWVBrowserPeer {
   bool CoreWebView2() override { return FCore != nullptr; }
 
   bool Navigate(const std::string& url) override {
-    return FCore && SUCCEEDED(FCore->Navigate(Utf8ToWide(url).c_str()));
+    if (!FCore || FAILED(FCore->Navigate(Utf8ToWide(url).c_str()))) return false;
+    FHostUrl = url;  // where a document that slipped past the rule is replaced
+    return true;
   }
 
   bool ExecuteScript(const std::string& script) override {
@@ -169,6 +176,16 @@ class TWebView2BrowserPeer final : public IWVBrowserPeer {
     // The settings are written before anything is navigated: a browser left at the
     // runtime's defaults (developer tools, browser shortcuts) is not shown at all.
     if (SUCCEEDED(result)) result = ApplyBrowserSettings(core.Get(), DeveloperToolsBuilt());
+    if (SUCCEEDED(result)) result = ApplyControllerSettings(controller, DeveloperToolsBuilt());
+    // Downloads can be refused only through ICoreWebView2_4: without it a shipped build
+    // shows no browser either.
+    if (SUCCEEDED(result) && !DeveloperToolsBuilt()) {
+      ComPtr<ICoreWebView2_4> core4;
+      if (FAILED(core.As(&core4)) || !core4) {
+        OutputDebugLine("[WEBVIEW] 运行时没有 ICoreWebView2_4，无法拦截下载。");
+        result = E_NOINTERFACE;
+      }
+    }
     if (FAILED(result)) {
       if (controller) controller->Close();
       if (FOwner.OnInitializationError)
@@ -217,10 +234,14 @@ class TWebView2BrowserPeer final : public IWVBrowserPeer {
     Subscribe<TNewWindowRequestedHandler>(&ICoreWebView2::add_NewWindowRequested,
                                           &ICoreWebView2::remove_NewWindowRequested,
                                           &TWebView2BrowserPeer::OnNewWindowRequested);
-    // Frames are held to the same rule as the top-level document.
     Subscribe<TNavigationStartingHandler>(&ICoreWebView2::add_FrameNavigationStarting,
                                           &ICoreWebView2::remove_FrameNavigationStarting,
                                           &TWebView2BrowserPeer::OnNavigationStarting);
+    Subscribe<TSourceChangedHandler>(&ICoreWebView2::add_SourceChanged, &ICoreWebView2::remove_SourceChanged,
+                                     &TWebView2BrowserPeer::OnSourceChanged);
+    Subscribe<TNavigationCompletedHandler>(&ICoreWebView2::add_NavigationCompleted,
+                                           &ICoreWebView2::remove_NavigationCompleted,
+                                           &TWebView2BrowserPeer::OnNavigationCompleted);
     Subscribe<TPermissionRequestedHandler>(&ICoreWebView2::add_PermissionRequested,
                                            &ICoreWebView2::remove_PermissionRequested,
                                            &TWebView2BrowserPeer::OnPermissionRequested);
@@ -243,6 +264,7 @@ class TWebView2BrowserPeer final : public IWVBrowserPeer {
 
   void OnPermissionRequested(ICoreWebView2PermissionRequestedEventArgs* args) { RefusePermission(args); }
 
+  // Frames are held to the same rule as the top-level document.
   void OnNavigationStarting(ICoreWebView2NavigationStartingEventArgs* args) {
     if (!FOwner.OnNavigationStarting) return;
     TCoTaskString uri;
@@ -250,6 +272,30 @@ class TWebView2BrowserPeer final : public IWVBrowserPeer {
     TWVNavigationStartingArgs navigation{uri.Utf8()};
     FOwner.OnNavigationStarting(FOwner, navigation);
     if (navigation.Cancel) args->put_Cancel(TRUE);
+  }
+
+  // A cancelled NavigationStarting does not always keep the document: some runtimes
+  // commit about:blank all the same (WebView2Feedback #3321). Whatever top-level
+  // document has committed is put to the host's rule once more; one it refuses is
+  // replaced by the page the host navigated to.
+  void OnSourceChanged(ICoreWebView2SourceChangedEventArgs*) { CheckCommittedDocument(); }
+  void OnNavigationCompleted(ICoreWebView2NavigationCompletedEventArgs*) { CheckCommittedDocument(); }
+
+  void CheckCommittedDocument() {
+    if (!FCore || !FOwner.OnNavigationStarting || FHostUrl.empty()) return;
+    TCoTaskString text;
+    if (FAILED(FCore->get_Source(text.Put())) || text.Get() == nullptr) return;
+    const std::string source = text.Utf8();
+    TWVNavigationStartingArgs committed{source};
+    FOwner.OnNavigationStarting(FOwner, committed);
+    if (!committed.Cancel) {
+      FReplacing.clear();
+      return;
+    }
+    if (source == FReplacing) return;  // already on its way back
+    FReplacing = source;
+    OutputDebugLine("[WEBVIEW] 顶层文档绕过了导航拦截，已换回入口页：" + source);
+    FCore->Navigate(Utf8ToWide(FHostUrl).c_str());
   }
 
   void OnWebMessageReceived(ICoreWebView2WebMessageReceivedEventArgs* args) {
@@ -351,6 +397,8 @@ class TWebView2BrowserPeer final : public IWVBrowserPeer {
   bool FCreating = false;
   bool FBrowserExited = false;
   bool FPageShown = false;
+  std::string FHostUrl;
+  std::string FReplacing;
   ComPtr<ICoreWebView2Controller> FController;
   ComPtr<ICoreWebView2> FCore;
   ComPtr<ICoreWebView2_4> FCore4;

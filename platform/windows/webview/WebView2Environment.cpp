@@ -5,7 +5,9 @@
 #include "common/TextUtil.h"
 #include "platform/windows/SystemMessage.h"
 #include "platform/windows/Utf16.h"
+#include "platform/webview/WVLoader.h"
 #include "platform/windows/webview/ComHandler.h"
+#include "platform/windows/webview/WebView2Options.h"
 #include "platform/windows/webview/WebViewWindows.h"
 
 namespace Platform {
@@ -53,6 +55,7 @@ struct TLoaderState {
 
 class TWebView2LoaderPeer final : public IWVLoaderPeer {
  public:
+  explicit TWebView2LoaderPeer(TWVLoader& loader) : FLoader(loader) {}
   bool Start(const std::string& userDataFolder) override {
     if (FState) return !FState->Error;
     FState = std::make_shared<TLoaderState>();
@@ -81,7 +84,8 @@ class TWebView2LoaderPeer final : public IWVLoaderPeer {
           state->Initialized = true;
           return S_OK;
         });
-    const HRESULT started = StartEnvironment(entry, Utf8ToWide(userDataFolder), handler.Get());
+    const auto options = MakeEnvironmentOptions(FLoader.Language());
+    const HRESULT started = StartEnvironment(entry, Utf8ToWide(userDataFolder), options.Get(), handler.Get());
     if (FAILED(started) && !FState->Initialized)
       return FState->Fail("The WebView2 environment could not be started: " + ResultText(started));
     return true;
@@ -93,11 +97,14 @@ class TWebView2LoaderPeer final : public IWVLoaderPeer {
   TWVEnvironment* Environment() override { return Initialized() ? FState->Environment.get() : nullptr; }
 
  private:
+  TWVLoader& FLoader;
   std::shared_ptr<TLoaderState> FState;
 };
 
 }  // namespace
 
-std::unique_ptr<IWVLoaderPeer> MakeWebView2LoaderPeer() { return std::make_unique<TWebView2LoaderPeer>(); }
+std::unique_ptr<IWVLoaderPeer> MakeWebView2LoaderPeer(TWVLoader& loader) {
+  return std::make_unique<TWebView2LoaderPeer>(loader);
+}
 
 }  // namespace Platform

@@ -8,10 +8,13 @@
 
 namespace Platform {
 
-// Writes the settings table. A runtime too old for one of Settings3 to Settings6 is
-// not a failure: the trace says what it lacks. The result is the first failure of
-// the base interface, whose settings every runtime has.
+// Writes the settings table, through Settings8. The trace names every interface the
+// runtime lacks. In a build without developer tools a lockdown that could not be
+// written whole is a failure (E_NOINTERFACE for a missing interface): no such browser
+// is shown. A developer build fails only on the base interface's settings.
 HRESULT ApplyBrowserSettings(ICoreWebView2* core, bool developerTools);
+// The controller's part: AllowExternalDrop FALSE (Controller4), under the same rule.
+HRESULT ApplyControllerSettings(ICoreWebView2Controller* controller, bool developerTools);
 
 // Cancels a download before anything is written, and traces its URI.
 void RefuseDownload(ICoreWebView2DownloadStartingEventArgs* args);

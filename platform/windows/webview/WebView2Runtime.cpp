@@ -8,6 +8,7 @@
 #include "platform/KnownFolders.h"
 #include "platform/windows/SystemMessage.h"
 #include "platform/windows/Utf16.h"
+#include "platform/windows/webview/WebView2ComLockdown.h"
 
 namespace Platform {
 
@@ -160,10 +161,11 @@ bool LocateWebView2Runtime(TRuntimeEntry& entry, std::string& error) {
 }
 
 HRESULT StartEnvironment(const TRuntimeEntry& entry, const std::wstring& userDataFolder,
+                         ICoreWebView2EnvironmentOptions* options,
                          ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) {
   const wchar_t* folder = userDataFolder.empty() ? nullptr : userDataFolder.c_str();
-  if (entry.LoaderEntry) return entry.LoaderEntry(nullptr, folder, nullptr, handler);
-  if (entry.RuntimeEntry) return entry.RuntimeEntry(true, 0, folder, nullptr, handler);
+  if (entry.LoaderEntry) return entry.LoaderEntry(nullptr, folder, options, handler);
+  if (entry.RuntimeEntry) return entry.RuntimeEntry(true, 0, folder, options, handler);
   return E_UNEXPECTED;
 }
 

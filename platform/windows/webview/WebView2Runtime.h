@@ -47,7 +47,10 @@ inline constexpr const wchar_t* kRuntimeFolderValue = L"EBWebView";
 inline constexpr const wchar_t* kLoaderDllName = L"WebView2Loader.dll";
 inline constexpr const wchar_t* kRuntimeDllBelowFolder = L"\\EBWebView\\x64\\EmbeddedBrowserWebView.dll";
 // The oldest runtime the program works with; the version is the folder's own name.
-inline constexpr const char* kMinimumRuntimeVersion = "86.0.616.0";
+// The first runtime with every interface the lockdown writes: Settings8
+// (IsReputationCheckingRequired) came with SDK 1.0.1722.45, for runtime 112.0.1722.45;
+// Settings3 to 6, ICoreWebView2_4, Controller4 and EnvironmentOptions2 are older.
+inline constexpr const char* kMinimumRuntimeVersion = "112.0.1722.45";
 
 // A runtime entry point, ready to call: one of the two exports, with its DLL.
 struct TRuntimeEntry {
@@ -73,6 +76,7 @@ bool LocateWebView2Runtime(TRuntimeEntry& entry, std::string& error);
 // Starts creating the environment through the entry point; the handler is called later
 // through the caller's message loop.
 HRESULT StartEnvironment(const TRuntimeEntry& entry, const std::wstring& userDataFolder,
+                         ICoreWebView2EnvironmentOptions* options,
                          ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler);
 
 }  // namespace Platform

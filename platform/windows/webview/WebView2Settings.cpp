@@ -1,7 +1,8 @@
 // The browser's settings, as a table: a shipped build has no developer tools, no
 // default context menu, no browser shortcuts (F5, Ctrl+P, Ctrl+F, zoom keys), no
-// status bar, zoom, autofill, password saving, host objects or swipe navigation.
-// Scripts, web messages and the page's own dialogs stay on.
+// status bar, zoom, autofill, password saving, host objects, swipe navigation or
+// built-in error page, sends nothing to reputation services and takes no files dropped
+// on the window. Scripts, web messages and the page's own dialogs stay on.
 #include <wrl/client.h>
 
 #include <string>
@@ -39,18 +40,23 @@ HRESULT Write(TSettings* settings, const TSetting<TSettings> (&table)[N]) {
   return result;
 }
 
-// The settings of a later interface, when the runtime has it.
+// The settings of a later interface; E_NOINTERFACE, traced, when the runtime lacks it.
 template <class TSettings, size_t N>
-void WriteIfPresent(ICoreWebView2Settings* base, const char* interfaceName, const TSetting<TSettings> (&table)[N]) {
+HRESULT WriteIfPresent(IUnknown* base, const char* interfaceName, const TSetting<TSettings> (&table)[N]) {
   ComPtr<TSettings> settings;
   if (FAILED(base->QueryInterface(__uuidof(TSettings), reinterpret_cast<void**>(settings.GetAddressOf()))) ||
       !settings) {
     std::string names;
     for (const TSetting<TSettings>& setting : table) names += std::string(names.empty() ? "" : ", ") + setting.Name;
     OutputDebugLine(std::string("[WEBVIEW] 运行时没有 ") + interfaceName + "，未设置：" + names);
-    return;
+    return E_NOINTERFACE;
   }
-  Write(settings.Get(), table);
+  return Write(settings.Get(), table);
+}
+
+// The first failure counts; a developer build lets a later interface's go.
+void Keep(HRESULT& result, HRESULT written, bool counts) {
+  if (counts && SUCCEEDED(result) && FAILED(written)) result = written;
 }
 
 }  // namespace
@@ -73,22 +79,38 @@ HRESULT ApplyBrowserSettings(ICoreWebView2* core, bool developerTools) {
       {"IsScriptEnabled", &S::put_IsScriptEnabled, TRUE},
       {"IsWebMessageEnabled", &S::put_IsWebMessageEnabled, TRUE},
       {"AreDefaultScriptDialogsEnabled", &S::put_AreDefaultScriptDialogsEnabled, TRUE},
+      {"IsBuiltInErrorPageEnabled", &S::put_IsBuiltInErrorPageEnabled, FALSE},
   };
   result = Write(settings.Get(), base);
+  const bool strict = !developerTools;
 
   using S3 = ICoreWebView2Settings3;
   const TSetting<S3> third[] = {{"AreBrowserAcceleratorKeysEnabled", &S3::put_AreBrowserAcceleratorKeysEnabled, tools}};
-  WriteIfPresent(settings.Get(), "ICoreWebView2Settings3", third);
+  Keep(result, WriteIfPresent(settings.Get(), "ICoreWebView2Settings3", third), strict);
   using S4 = ICoreWebView2Settings4;
   const TSetting<S4> fourth[] = {{"IsPasswordAutosaveEnabled", &S4::put_IsPasswordAutosaveEnabled, FALSE},
                                  {"IsGeneralAutofillEnabled", &S4::put_IsGeneralAutofillEnabled, FALSE}};
-  WriteIfPresent(settings.Get(), "ICoreWebView2Settings4", fourth);
+  Keep(result, WriteIfPresent(settings.Get(), "ICoreWebView2Settings4", fourth), strict);
   using S5 = ICoreWebView2Settings5;
   const TSetting<S5> fifth[] = {{"IsPinchZoomEnabled", &S5::put_IsPinchZoomEnabled, FALSE}};
-  WriteIfPresent(settings.Get(), "ICoreWebView2Settings5", fifth);
+  Keep(result, WriteIfPresent(settings.Get(), "ICoreWebView2Settings5", fifth), strict);
   using S6 = ICoreWebView2Settings6;
   const TSetting<S6> sixth[] = {{"IsSwipeNavigationEnabled", &S6::put_IsSwipeNavigationEnabled, FALSE}};
-  WriteIfPresent(settings.Get(), "ICoreWebView2Settings6", sixth);
+  Keep(result, WriteIfPresent(settings.Get(), "ICoreWebView2Settings6", sixth), strict);
+  // The origin is virtual: nothing of it should reach a reputation service.
+  using S8 = ICoreWebView2Settings8;
+  const TSetting<S8> eighth[] = {
+      {"IsReputationCheckingRequired", &S8::put_IsReputationCheckingRequired, FALSE}};
+  Keep(result, WriteIfPresent(settings.Get(), "ICoreWebView2Settings8", eighth), strict);
+  return result;
+}
+
+HRESULT ApplyControllerSettings(ICoreWebView2Controller* controller, bool developerTools) {
+  if (controller == nullptr) return E_POINTER;
+  using C4 = ICoreWebView2Controller4;
+  const TSetting<C4> fourth[] = {{"AllowExternalDrop", &C4::put_AllowExternalDrop, FALSE}};
+  HRESULT result = S_OK;
+  Keep(result, WriteIfPresent(controller, "ICoreWebView2Controller4", fourth), !developerTools);
   return result;
 }
 

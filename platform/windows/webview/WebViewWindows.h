@@ -59,7 +59,7 @@ class TWebView2Environment final : public TWVEnvironment,
 // The text of a failed call: the system's message for the code, if it has one.
 std::string ResultText(HRESULT result);
 
-std::unique_ptr<IWVLoaderPeer> MakeWebView2LoaderPeer();
+std::unique_ptr<IWVLoaderPeer> MakeWebView2LoaderPeer(TWVLoader& loader);
 std::unique_ptr<IWVBrowserPeer> MakeWebView2BrowserPeer(TWVBrowser& browser);
 std::unique_ptr<IWVWindowParentPeer> MakeWebView2WindowParentPeer();
 

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cctype>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -113,6 +116,21 @@ TEST_F(WebView2Loader, StartsTheInstalledRuntimeNamedInTheRegistry) {
       << FRecord.Dump();
 }
 
+// The runtime reads the options during the call: the window's language, a user data
+// folder of the program's alone, and the arguments that keep a hidden page's timers.
+TEST_F(WebView2Loader, HandsTheRuntimeTheLanguageAnExclusiveFolderAndTheBackgroundArguments) {
+  SetRuntimeFolder(Platform::Utf8ToWide(PELLOKIN_STANDIN_RUNTIME_FOLDER));
+  TWVLoader loader(nullptr);
+  loader.SetUserDataFolder(FData.Join("Cache"));
+  loader.SetLanguage("zh-TW");
+  ASSERT_TRUE(loader.StartWebView2());
+  EXPECT_TRUE(FRecord.Has("environment-options language=zh-TW exclusive=1 target=112.0.1722.45 "
+                          "arguments=--disable-background-timer-throttling --disable-renderer-backgrounding "
+                          "--disable-backgrounding-occluded-windows --disable-features=IntensiveWakeUpThrottling"))
+      << FRecord.Dump();
+  ASSERT_TRUE(PumpThreadUntil([&] { return loader.Initialized() || loader.InitializationError(); }));
+}
+
 TEST_F(WebView2Loader, MissingRuntimeIsAnInitializationErrorThatSaysWhatWasLookedFor) {
   struct TCase {
     const char* Name;
@@ -212,6 +230,7 @@ class WebView2Browser : public ::testing::Test {
     ASSERT_TRUE(FBrowser->CreateBrowser(FParent->Handle(), FLoader.Environment()));
     EXPECT_FALSE(FBrowser->CoreWebView2()) << "the controller arrives through the message loop";
     ASSERT_TRUE(PumpThreadUntil([&] { return FCreated || !FErrors.empty(); }));
+    if (FMayFail && !FCreated) return;
     ASSERT_TRUE(FCreated) << FErrors.front();
     ASSERT_TRUE(FBrowser->CoreWebView2());
     ASSERT_TRUE(FBrowser->AddWebResourceRequestedFilter(std::string(kOrigin) + "*", TWVWebResourceContext::All));
@@ -239,8 +258,26 @@ class WebView2Browser : public ::testing::Test {
     ASSERT_TRUE(PumpThreadUntil([&] { return FRecord.HasPrefix("document "); })) << FRecord.Dump();
   }
 
+  // The page timer's ticks as last recorded.
+  long long TimerTicks() {
+    Step("timer-count");
+    long long ticks = -1;
+    for (const std::string& line : FRecord.Lines())
+      if (line.rfind("page-timer-ticks ", 0) == 0) ticks = std::stoll(line.substr(17));
+    return ticks;
+  }
+  // Ticks a second over the next `seconds`, the message loop running.
+  double TimerRate(int seconds) {
+    const long long before = TimerTicks();
+    const auto start = std::chrono::steady_clock::now();
+    PumpThreadUntil([] { return false; }, seconds * 1000);
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return static_cast<double>(TimerTicks() - before) / elapsed;
+  }
+
   TRecord FRecord;
   TestSupport::TTempFolder FData;
+  bool FMayFail = false;  // the browser may refuse to come (SetUp then stops early)
   HWND FWindow = nullptr;
   std::unique_ptr<TWVWindowParent> FParent;
   TWVLoader FLoader{nullptr};
@@ -291,7 +328,11 @@ TEST_F(WebView2Browser, PageMessagesArriveAsJsonWithTheirSourceAndRepliesAsStrin
   Step(R"(post {"type":"a","n":1})");
   Step(R"(post "plain \"text\"")");
   Step(R"(post-from https://other.invalid/ {"type":"b"})");
-  ASSERT_EQ(FMessages.size(), 3u);
+  // The runtime hands over the value's JSON.stringify, not the page's text.
+  Step(R"(post { "type" : "c", "2": 1.50, "s": "\/\u00e9\n", "type": "d", "1": [ 1e2, -0 ] })");
+  ASSERT_EQ(FMessages.size(), 4u) << FRecord.Dump();
+  EXPECT_EQ(FMessages[3], std::string(kOrigin) + "index.html " +
+                             "{\"1\":[100,0],\"2\":1.5,\"type\":\"d\",\"s\":\"/\xC3\xA9\\n\"}");
   const std::string page = std::string(kOrigin) + "index.html";
   EXPECT_EQ(FMessages[0], page + R"( {"type":"a","n":1})");
   EXPECT_EQ(FMessages[1], page + R"( "plain \"text\"")");
@@ -314,6 +355,50 @@ TEST_F(WebView2Browser, NavigationsOffTheOriginAndNewWindowsAreRefused) {
   Step("new-window https://example.invalid/");
   EXPECT_EQ(FNewWindows, std::vector<std::string>{"https://example.invalid/"});
   EXPECT_TRUE(FRecord.Has("new-window-refused https://example.invalid/"));
+}
+
+// Runtime 111 commits about:blank although NavigationStarting was cancelled: the host
+// sees the document change and goes back to its page.
+TEST_F(WebView2Browser, AboutBlankCommittedDespiteTheRefusalIsReplacedByTheHostsPage) {
+  const std::string entry = "document " + std::string(kOrigin) + "index.html status=200";
+  OpenEntryPage();
+  Step("navigate about:blank");
+  EXPECT_TRUE(FRecord.Has("navigation-cancelled about:blank")) << FRecord.Dump();
+  EXPECT_TRUE(FRecord.Has("document about:blank committed-despite-cancel")) << FRecord.Dump();
+  const auto entries = [&] {
+    size_t count = 0;
+    for (const std::string& line : FRecord.Lines()) count += line == entry;
+    return count;
+  };
+  ASSERT_TRUE(PumpThreadUntil([&] { return entries() == 2; }, 10000)) << FRecord.Dump();
+  EXPECT_EQ(FRecord.Lines().back().rfind("document ", 0) == 0 ? FRecord.Lines().back() : entry, entry);
+  // A refused navigation that keeps the document changes nothing.
+  Step("navigate https://elsewhere.invalid/");
+  PumpThreadUntil([] { return false; }, 500);
+  EXPECT_EQ(entries(), 2u) << FRecord.Dump();
+}
+
+// Chromium slows the timers of a page that is not visible to once a second, and after
+// five minutes (here one second, by the stand-in's knob) chained ones to once a minute.
+// A page hidden in the tray keeps its pace. PELLOKIN_TIMER_SECONDS makes a long run of
+// it (each phase that long, at Chromium's own five minutes).
+TEST_F(WebView2Browser, PageHiddenInTheTrayKeepsItsTimers) {
+  const char* given = std::getenv("PELLOKIN_TIMER_SECONDS");
+  const int seconds = given && std::atoi(given) > 0 ? std::atoi(given) : 5;
+  OpenEntryPage();
+  Step("timer 200");
+  PumpThreadUntil([] { return false; }, 1000);
+  const double shown = TimerRate(seconds < 60 ? seconds : 60);
+  if (!given) SetEnvironmentVariableW(L"PELLOKIN_STANDIN_INTENSIVE_AFTER_MS", L"1000");
+  ShowWindow(FWindow, SW_HIDE);  // as the tray hides the main window
+  EXPECT_TRUE(PumpThreadUntil([&] { return FRecord.Has("visibility-state hidden"); })) << FRecord.Dump();
+  const double hidden = TimerRate(seconds);
+  SetEnvironmentVariableW(L"PELLOKIN_STANDIN_INTENSIVE_AFTER_MS", nullptr);
+  std::printf("page timer (200 ms, chained), ticks a second: shown %.2f, hidden %.2f over %d s\n", shown, hidden,
+              seconds);
+  EXPECT_GT(shown, 3.0);
+  // A short run on a loaded machine gets some slack; the long run holds the 90 %.
+  EXPECT_GE(hidden, (given ? 0.9 : 0.75) * shown);
 }
 
 TEST_F(WebView2Browser, ScriptsAreSubmittedAndDocumentScriptsRunInEachNewDocument) {
@@ -443,6 +528,9 @@ const TExpectedSetting kSettings[] = {
     {"IsGeneralAutofillEnabled", 0, 0},
     {"IsPinchZoomEnabled", 0, 0},
     {"IsSwipeNavigationEnabled", 0, 0},
+    {"IsBuiltInErrorPageEnabled", 0, 0},
+    {"IsReputationCheckingRequired", 0, 0},
+    {"AllowExternalDrop", 0, 0},
 };
 
 TEST_F(WebView2Lockdown, EverySettingIsWrittenBeforeTheFirstNavigate) {
@@ -499,24 +587,63 @@ TEST_F(WebView2Lockdown, DownloadsPermissionsAndForeignFramesAreRefusedWithATrac
   EXPECT_TRUE(FRecord.Has("frame-navigation-allowed " + std::string(kOrigin) + "frame.html")) << FRecord.Dump();
 }
 
-class WebView2LockdownOnAnOldRuntime : public WebView2Lockdown {
+// A runtime that lacks an interface of the lockdown: a shipped build shows no browser
+// (the initialisation error, the controller closed); a developer build traces what is
+// missing and goes on.
+struct TOldRuntime {
+  const char* Name;
+  const wchar_t* Knob;
+  const wchar_t* Level;
+  const char* Traced;
+};
+
+const TOldRuntime kOldRuntimes[] = {
+    {"no Settings3 to 8", L"PELLOKIN_STANDIN_SETTINGS_LEVEL", L"2",
+     "[WEBVIEW] 运行时没有 ICoreWebView2Settings3，未设置：AreBrowserAcceleratorKeysEnabled"},
+    {"no Settings8", L"PELLOKIN_STANDIN_SETTINGS_LEVEL", L"7",
+     "[WEBVIEW] 运行时没有 ICoreWebView2Settings8，未设置：IsReputationCheckingRequired"},
+    {"no Controller4", L"PELLOKIN_STANDIN_CONTROLLER_LEVEL", L"3",
+     "[WEBVIEW] 运行时没有 ICoreWebView2Controller4，未设置：AllowExternalDrop"},
+    {"no ICoreWebView2_4", L"PELLOKIN_STANDIN_WEBVIEW_LEVEL", L"3", "[WEBVIEW] 运行时没有 ICoreWebView2_4，无法拦截下载。"},
+};
+
+void PrintTo(const TOldRuntime& runtime, std::ostream* out) { *out << runtime.Name; }
+
+class WebView2LockdownOnAnOldRuntime : public WebView2Lockdown, public ::testing::WithParamInterface<TOldRuntime> {
  protected:
   void SetUp() override {
-    SetEnvironmentVariableW(L"PELLOKIN_STANDIN_SETTINGS_LEVEL", L"2");  // no Settings3 to Settings6
+    SetEnvironmentVariableW(GetParam().Knob, GetParam().Level);
+    FMayFail = true;
     WebView2Lockdown::SetUp();
+  }
+  void TearDown() override {
+    WebView2Lockdown::TearDown();
+    SetEnvironmentVariableW(GetParam().Knob, nullptr);
   }
 };
 
-TEST_F(WebView2LockdownOnAnOldRuntime, MissingLaterSettingsAreTracedAndTheBrowserStillComes) {
-  OpenEntryPage();
-  EXPECT_TRUE(FRecord.Has(std::string("setting AreDevToolsEnabled ") + (FTools ? "1" : "0") + " before-navigate"));
-  EXPECT_FALSE(FRecord.HasPrefix("setting AreBrowserAcceleratorKeysEnabled")) << FRecord.Dump();
-  EXPECT_TRUE(Traced("[WEBVIEW] 运行时没有 ICoreWebView2Settings3，未设置：AreBrowserAcceleratorKeysEnabled"))
-      << TraceDump();
-  EXPECT_TRUE(Traced("[WEBVIEW] 运行时没有 ICoreWebView2Settings4，未设置：IsPasswordAutosaveEnabled, "
-                     "IsGeneralAutofillEnabled"))
-      << TraceDump();
-  EXPECT_TRUE(Traced("[WEBVIEW] 运行时没有 ICoreWebView2Settings6，未设置：IsSwipeNavigationEnabled")) << TraceDump();
+TEST_P(WebView2LockdownOnAnOldRuntime, ShippedBuildShowsNoBrowserWhoseLockdownIsIncomplete) {
+  EXPECT_TRUE(Traced(GetParam().Traced)) << TraceDump();
+  if (FTools) {
+    ASSERT_TRUE(FCreated) << (FErrors.empty() ? "" : FErrors.front());
+    OpenEntryPage();
+    EXPECT_TRUE(FRecord.Has("setting AreDevToolsEnabled 1 before-navigate")) << FRecord.Dump();
+    return;
+  }
+  EXPECT_FALSE(FCreated);
+  EXPECT_FALSE(FBrowser->CoreWebView2());
+  ASSERT_EQ(FErrors.size(), 1u);
+  EXPECT_EQ(FErrors.front().rfind(std::to_string(static_cast<int32_t>(0x80004002u)) + " ", 0), 0u) << FErrors.front();
+  EXPECT_TRUE(FRecord.HasPrefix("controller-close")) << FRecord.Dump();
+  EXPECT_FALSE(FRecord.HasPrefix("navigate ")) << FRecord.Dump();
 }
+
+INSTANTIATE_TEST_SUITE_P(Interfaces, WebView2LockdownOnAnOldRuntime, ::testing::ValuesIn(kOldRuntimes),
+                         [](const ::testing::TestParamInfo<TOldRuntime>& runtime) {
+                           std::string name;
+                           for (const char* c = runtime.param.Name; *c; ++c)
+                             name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+                           return name;
+                         });
 
 }  // namespace

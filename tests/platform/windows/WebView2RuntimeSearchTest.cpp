@@ -124,7 +124,7 @@ TEST_F(WebView2RuntimeSearch, TakesTheFirstUsableCandidatePerChannelPerUserFirst
     size_t PassedOver;     // trace lines of candidates passed over
     std::vector<std::pair<const wchar_t*, const wchar_t*>> Environment = {};
   };
-  const char* const kOld = "86.0.615.99";
+  const char* const kOld = "112.0.1722.44";
   const TCase cases[] = {
       {"stable per user", {{TRoot::HKCU, Stable, "a"}}, "a", 0},
       {"stable per machine", {{TRoot::HKLM, Stable, "a"}}, "a", 0},
@@ -140,10 +140,10 @@ TEST_F(WebView2RuntimeSearch, TakesTheFirstUsableCandidatePerChannelPerUserFirst
        {{TRoot::HKCU, Stable, "user", "120.0.2210.91", false}, {TRoot::HKLM, Stable, "machine"}}, "machine", 1},
       {"per user too old: per machine",
        {{TRoot::HKCU, Stable, "user", kOld}, {TRoot::HKLM, Stable, "machine"}}, "machine", 1},
-      {"the oldest supported version", {{TRoot::HKCU, Stable, "user", "86.0.616.0"}, {TRoot::HKLM, Stable, "machine"}},
+      {"the oldest supported version", {{TRoot::HKCU, Stable, "user", "112.0.1722.45"}, {TRoot::HKLM, Stable, "machine"}},
        "user", 0},
       {"numbers compare as numbers",
-       {{TRoot::HKCU, Stable, "user", "100.0.9.0"}, {TRoot::HKLM, Stable, "machine"}}, "user", 0},
+       {{TRoot::HKCU, Stable, "user", "112.0.10000.0"}, {TRoot::HKLM, Stable, "machine"}}, "user", 0},
       {"stable too old and missing: beta",
        {{TRoot::HKCU, Stable, "user", "85.0.564.68"}, {TRoot::HKLM, Stable, "machine", "120.0.2210.91", false},
         {TRoot::HKCU, Beta, "beta"}},
@@ -221,7 +221,7 @@ TEST_F(WebView2RuntimeSearch, TakesTheFirstUsableCandidatePerChannelPerUserFirst
 
 TEST_F(WebView2RuntimeSearch, ACandidatePassedOverIsTracedWithItsReason) {
   const TCandidate missing{TRoot::HKCU, Stable, "missing", "120.0.2210.91", false};
-  const TCandidate old{TRoot::HKLM, Stable, "old", "86.0.615.255"};
+  const TCandidate old{TRoot::HKLM, Stable, "old", "111.0.1661.62"};
   const TCandidate beta{TRoot::HKCU, Beta, "beta"};
   for (const TCandidate& candidate : {missing, old, beta}) Install(candidate);
   TWVLoader loader(nullptr);
@@ -230,7 +230,7 @@ TEST_F(WebView2RuntimeSearch, ACandidatePassedOverIsTracedWithItsReason) {
   PumpThreadUntil([&] { return loader.Initialized() || loader.InitializationError(); });
   EXPECT_TRUE(FCapture.Contains("WebView2 Runtime (stable, HKCU) passed over: " + Dll(missing) + " is missing."));
   EXPECT_TRUE(FCapture.Contains("WebView2 Runtime (stable, HKLM) passed over: " + Folder(old) +
-                                " is not version 86.0.616.0 or later."));
+                                " is not version 112.0.1722.45 or later."));
   size_t lines = 0;
   EXPECT_EQ(StartedDll(lines), Dll(beta));
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
+#include <gtk/gtkx.h>
 
 #include <string>
 
@@ -38,6 +39,27 @@ std::string ActiveWindow() {
 // Types the text on the keyboard (XTEST), to whichever window has the focus.
 bool Type(const std::string& text) {
   const gchar* argv[] = {"xdotool", "type", "--delay", "60", text.c_str(), nullptr};
+  gint status = 1;
+  return g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr,
+                      nullptr, &status, nullptr) &&
+         status == 0;
+}
+
+// The X window of the X11 tray icon that a notification area took in.
+std::string XEmbedIconWindow() {
+  std::string id;
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* item = windows; item != nullptr; item = item->next)
+    if (GTK_IS_PLUG(item->data) && gtk_plug_get_embedded(GTK_PLUG(item->data)))
+      if (GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(item->data)))
+        id = std::to_string(GDK_WINDOW_XID(window));
+  g_list_free(windows);
+  return id;
+}
+
+// A primary click in the middle of the window, through the X server (XTEST).
+bool ClickWindow(const std::string& window) {
+  const gchar* argv[] = {"xdotool", "mousemove", "--window", window.c_str(), "6", "6", "click", "1", nullptr};
   gint status = 1;
   return g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr,
                       nullptr, &status, nullptr) &&
@@ -97,10 +119,12 @@ TEST_F(PageFocusAndVisibility, TheTrayHidesThePageAndARestoreGivesItTheKeyboard)
   EXPECT_TRUE(PumpUntil([&] { return Evaluate("document.visibilityState") == "hidden"; }, 20000))
       << Evaluate("document.visibilityState");
 
-  // Back from the tray, as a double-click on the icon brings it: visible, and the
-  // keyboard reaches the page's field without a click into the page.
-  ASSERT_TRUE(tray->OnDblClick);
-  tray->OnDblClick(tray);
+  // Back from the tray by a real click on the icon in trayer (XTEST, with the window
+  // manager's focus-stealing rules in force): visible, in front, and the keyboard
+  // reaches the page's field without a click into the page.
+  const std::string icon = XEmbedIconWindow();
+  ASSERT_FALSE(icon.empty()) << "no X11 tray icon";
+  ASSERT_TRUE(ClickWindow(icon));
   ASSERT_TRUE(PumpUntil([&] { return form.Visible() && gtk_widget_get_mapped(GTK_WIDGET(form.Handle())); }));
   EXPECT_TRUE(PumpUntil([&] { return Evaluate("document.visibilityState") == "visible"; }, 20000))
       << Evaluate("document.visibilityState");

@@ -76,7 +76,13 @@ ComPtr<T> Make(TArgs&&... args) {
 }
 
 // Creates an environment and reports it to the handler through the message loop.
-HRESULT CreateEnvironment(const char* entryPoint, PCWSTR userDataFolder,
+HRESULT CreateEnvironment(const char* entryPoint, PCWSTR userDataFolder, IUnknown* options,
                           ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler);
+// (StandInRuntime.cpp) Reads the host's environment options as the runtime does, records
+// them, and gives back the browser arguments.
+std::wstring ReadEnvironmentOptions(IUnknown* options);
+// The runtime hands the host the posted value's JSON.stringify, not the page's text:
+// the JSON of the value that `json` stands for. False when it is no JSON at all.
+bool ReserialiseJson(const std::wstring& json, std::wstring& out);
 
 }  // namespace StandIn

@@ -19,7 +19,7 @@ std::string ModulePath() {
 
 }  // namespace
 
-HRESULT CreateEnvironment(const char* entryPoint, PCWSTR userDataFolder,
+HRESULT CreateEnvironment(const char* entryPoint, PCWSTR userDataFolder, IUnknown* options,
                           ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) {
   if (handler == nullptr) return E_POINTER;
   // The runtime works only on a thread that is a single-threaded apartment already.
@@ -28,16 +28,17 @@ HRESULT CreateEnvironment(const char* entryPoint, PCWSTR userDataFolder,
   Record(std::string("environment-requested entry=") + entryPoint + " dll=" + ModulePath() +
          " folder=" + Narrow(userDataFolder) + " apartment=" + (probe == S_FALSE ? "sta" : "none"));
   RecordRuntimeSwitches();
+  const std::wstring arguments = ReadEnvironmentOptions(options);
   ComPtr<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler> held(handler);
   // PELLOKIN_STANDIN_ENVIRONMENT_FAILS: the runtime reports a failure instead.
   const bool fails = GetEnvironmentVariableW(L"PELLOKIN_STANDIN_ENVIRONMENT_FAILS", nullptr, 0) > 0;
-  Post([held, fails] {
+  Post([held, fails, arguments] {
     if (fails) {
       Record("environment-failed");
       CallHost("environment-completed", [&] { held->Invoke(HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND), nullptr); });
       return;
     }
-    auto environment = Make<TEnvironment>();
+    auto environment = Make<TEnvironment>(arguments);
     Record("environment-created");
     CallHost("environment-completed", [&] { held->Invoke(S_OK, environment.Get()); });
   }, DelayFromEnvironment(L"PELLOKIN_STANDIN_ENVIRONMENT_DELAY_MS"));
@@ -51,15 +52,15 @@ extern "C" __declspec(dllexport) void PellokinStandInStep(const char* line) { St
 
 #if defined(PELLOKIN_STANDIN_LOADER)
 extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE CreateCoreWebView2EnvironmentWithOptions(
-    PCWSTR, PCWSTR userDataFolder, ICoreWebView2EnvironmentOptions*,
+    PCWSTR, PCWSTR userDataFolder, ICoreWebView2EnvironmentOptions* options,
     ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) {
-  return StandIn::CreateEnvironment("CreateCoreWebView2EnvironmentWithOptions", userDataFolder, handler);
+  return StandIn::CreateEnvironment("CreateCoreWebView2EnvironmentWithOptions", userDataFolder, options, handler);
 }
 #else
 extern "C" __declspec(dllexport) HRESULT STDMETHODCALLTYPE CreateWebViewEnvironmentWithOptionsInternal(
-    bool, int runtimeType, PCWSTR userDataFolder, IUnknown*,
+    bool, int runtimeType, PCWSTR userDataFolder, IUnknown* options,
     ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) {
   if (runtimeType != 0) return E_INVALIDARG;
-  return StandIn::CreateEnvironment("CreateWebViewEnvironmentWithOptionsInternal", userDataFolder, handler);
+  return StandIn::CreateEnvironment("CreateWebViewEnvironmentWithOptionsInternal", userDataFolder, options, handler);
 }
 #endif

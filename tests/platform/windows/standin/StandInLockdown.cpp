@@ -12,15 +12,6 @@ namespace StandIn {
 
 namespace {
 
-// How many of ICoreWebView2Settings to Settings6 the runtime has
-// (PELLOKIN_STANDIN_SETTINGS_LEVEL; a newer runtime has all of them).
-int SettingsLevel() {
-  char text[8];
-  const DWORD length = GetEnvironmentVariableA("PELLOKIN_STANDIN_SETTINGS_LEVEL", text, sizeof text);
-  if (length == 0 || length >= sizeof text) return 6;
-  return std::atoi(text);
-}
-
 // Calls every handler with the arguments; a handler may remove itself.
 template <class THandler, class TArgs>
 void RaiseTo(const std::map<int64_t, ComPtr<THandler>>& handlers, ICoreWebView2* sender, TArgs* args) {
@@ -47,19 +38,22 @@ TSettings::TSettings(std::shared_ptr<const bool> navigated)
               {"IsPasswordAutosaveEnabled", false},
               {"IsGeneralAutofillEnabled", true},
               {"IsPinchZoomEnabled", true},
-              {"IsSwipeNavigationEnabled", true}} {}
+              {"IsSwipeNavigationEnabled", true},
+              {"IsReputationCheckingRequired", true}},
+      FEffective(FValues) {}
 
 HRESULT STDMETHODCALLTYPE TSettings::QueryInterface(REFIID iid, void** object) {
   if (object == nullptr) return E_POINTER;
   *object = nullptr;
   const IID levels[] = {__uuidof(ICoreWebView2Settings),  __uuidof(ICoreWebView2Settings2),
                         __uuidof(ICoreWebView2Settings3), __uuidof(ICoreWebView2Settings4),
-                        __uuidof(ICoreWebView2Settings5), __uuidof(ICoreWebView2Settings6)};
-  const int level = SettingsLevel();
+                        __uuidof(ICoreWebView2Settings5), __uuidof(ICoreWebView2Settings6),
+                        __uuidof(ICoreWebView2Settings7), __uuidof(ICoreWebView2Settings8)};
+  const int level = InterfaceLevel("PELLOKIN_STANDIN_SETTINGS_LEVEL", 8);
   bool known = iid == __uuidof(IUnknown);
-  for (int i = 0; i < 6 && i < level; ++i) known = known || iid == levels[i];
+  for (int i = 0; i < 8 && i < level; ++i) known = known || iid == levels[i];
   if (!known) return E_NOINTERFACE;
-  *object = static_cast<ICoreWebView2Settings6*>(this);
+  *object = static_cast<ICoreWebView2Settings8*>(this);
   AddRef();
   return S_OK;
 }
@@ -96,13 +90,21 @@ void RecordRuntimeSwitches() {
 
 HRESULT STDMETHODCALLTYPE TWebView::QueryInterface(REFIID iid, void** object) {
   if (object == nullptr) return E_POINTER;
-  if (iid == __uuidof(ICoreWebView2) || iid == __uuidof(ICoreWebView2_2) || iid == __uuidof(ICoreWebView2_3) ||
-      iid == __uuidof(ICoreWebView2_4)) {
-    *object = static_cast<ICoreWebView2_4*>(this);
-    AddRef();
-    return S_OK;
+  *object = nullptr;
+  const IID browser[] = {__uuidof(ICoreWebView2), __uuidof(ICoreWebView2_2), __uuidof(ICoreWebView2_3),
+                         __uuidof(ICoreWebView2_4)};
+  const IID controller[] = {__uuidof(ICoreWebView2Controller), __uuidof(ICoreWebView2Controller2),
+                            __uuidof(ICoreWebView2Controller3), __uuidof(ICoreWebView2Controller4)};
+  const int browserLevel = InterfaceLevel("PELLOKIN_STANDIN_WEBVIEW_LEVEL", 4);
+  const int controllerLevel = InterfaceLevel("PELLOKIN_STANDIN_CONTROLLER_LEVEL", 4);
+  for (int i = 0; i < 4; ++i) {
+    if (iid == browser[i] && i < browserLevel) *object = static_cast<ICoreWebView2_4*>(this);
+    if (iid == controller[i] && i < controllerLevel) *object = static_cast<ICoreWebView2Controller4*>(this);
   }
-  return TObject::QueryInterface(iid, object);
+  if (iid == __uuidof(IUnknown)) *object = static_cast<IUnknown*>(static_cast<ICoreWebView2Controller4*>(this));
+  if (*object == nullptr) return E_NOINTERFACE;
+  AddRef();
+  return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE TWebView::get_Settings(ICoreWebView2Settings** settings) {
@@ -144,6 +146,10 @@ void TWebView::PageFrameNavigate(const std::wstring& uri) {
   ComPtr<TWebView> keep(this);
   RaiseTo(FFrameNavigationStarting, static_cast<ICoreWebView2*>(this), args.Get());
   Record((args->Cancelled() ? "frame-navigation-cancelled " : "frame-navigation-allowed ") + Narrow(uri.c_str()));
+  if (args->Cancelled()) return;
+  // Document-created scripts run in every frame's new document too, as the runtime runs them.
+  for (size_t i = 0; i < FScriptsInPlace; ++i)
+    Record("document-script-ran-in-frame " + Narrow(FDocumentScripts[i].substr(0, 60).c_str()));
 }
 
 // The browser's own keys, as the runtime documents them: developer tools need both

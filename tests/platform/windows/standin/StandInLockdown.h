@@ -1,10 +1,13 @@
 #pragma once
 // The stand-in's settings, downloads and permission requests, with the runtime's
 // documented defaults: developer tools, the default context menu, browser shortcuts,
-// the status bar, zoom, autofill, pinch zoom and swipe navigation all on; a download
-// the host does not cancel is saved, a permission it leaves at DEFAULT is asked of the
-// user. Every setting the host writes is recorded with whether the browser had been
-// asked to navigate yet.
+// the status bar, zoom, autofill, pinch zoom, swipe navigation, the built-in error
+// page and reputation checking all on; a download the host does not cancel is saved, a
+// permission it leaves at DEFAULT is asked of the user. Every setting the host writes
+// is recorded with whether the browser had been asked to navigate yet; as with the
+// real runtime, a setting takes effect only from the next navigation on (#1049).
+// PELLOKIN_STANDIN_SETTINGS_LEVEL (1 to 8) makes an older runtime without the later
+// settings interfaces.
 
 #include <map>
 #include <memory>
@@ -16,13 +19,16 @@
 
 namespace StandIn {
 
-class TSettings final : public ICoreWebView2Settings6 {
+class TSettings final : public ICoreWebView2Settings8 {
  public:
   // navigated: whether the browser's first Navigate has come.
   explicit TSettings(std::shared_ptr<const bool> navigated);
   virtual ~TSettings() = default;
 
-  bool Value(const std::string& name) const { return FValues.at(name); }
+  // The value in effect for the current document.
+  bool Value(const std::string& name) const { return FEffective.at(name); }
+  // A navigation: what was written takes effect.
+  void TakeEffect() { FEffective = FValues; }
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
   ULONG STDMETHODCALLTYPE AddRef() override { return ++FReferences; }
@@ -49,9 +55,16 @@ class TSettings final : public ICoreWebView2Settings6 {
   PELLOKIN_STANDIN_SETTING(IsGeneralAutofillEnabled)
   PELLOKIN_STANDIN_SETTING(IsPinchZoomEnabled)
   PELLOKIN_STANDIN_SETTING(IsSwipeNavigationEnabled)
+  PELLOKIN_STANDIN_SETTING(IsReputationCheckingRequired)
 #undef PELLOKIN_STANDIN_SETTING
   HRESULT STDMETHODCALLTYPE get_UserAgent(LPWSTR* userAgent) override;
   HRESULT STDMETHODCALLTYPE put_UserAgent(LPCWSTR) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_HiddenPdfToolbarItems(COREWEBVIEW2_PDF_TOOLBAR_ITEMS* items) override {
+    if (items == nullptr) return E_POINTER;
+    *items = COREWEBVIEW2_PDF_TOOLBAR_ITEMS_NONE;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_HiddenPdfToolbarItems(COREWEBVIEW2_PDF_TOOLBAR_ITEMS) override { return E_NOTIMPL; }
 
  private:
   HRESULT Get(const char* name, BOOL* value) const;
@@ -60,6 +73,7 @@ class TSettings final : public ICoreWebView2Settings6 {
   std::atomic<ULONG> FReferences{1};
   std::shared_ptr<const bool> FNavigated;
   std::map<std::string, bool> FValues;
+  std::map<std::string, bool> FEffective;
 };
 
 class TDownloadOperation final : public TObject<ICoreWebView2DownloadOperation> {
@@ -160,5 +174,10 @@ class TPermissionArgs final : public TObject<ICoreWebView2PermissionRequestedEve
 // Records every WEBVIEW2_* variable of the process environment: the real runtime
 // reads its switches (browser arguments, a remote-debugging port) from them.
 void RecordRuntimeSwitches();
+
+// How far the runtime's interfaces of one family reach: the knob's value when it is
+// set (PELLOKIN_STANDIN_SETTINGS_LEVEL, ..._WEBVIEW_LEVEL, ..._CONTROLLER_LEVEL), else
+// the newest.
+int InterfaceLevel(const char* knob, int newest);
 
 }  // namespace StandIn

@@ -14,6 +14,9 @@
 //   context-menu                a right-click in the page
 //   hang <every-ms> <reports>   the page stops answering: reported soon, then again
 //                               every <every-ms>, <reports> times in all
+//   timer <every-ms>            the page starts a chained timer (setTimeout again from
+//                               each run), run at the pace Chromium gives the page
+//   timer-count                 records the timer's ticks so far
 //   sleep <ms>                  waits
 //   wait-document               waits until a document has loaded since the step before
 //   wait-replies <n>            waits until the host has posted n replies in all
@@ -161,6 +164,10 @@ class TPlayer {
       const size_t space = step.Rest.find(' ');
       StartHang(page.Get(), static_cast<UINT>(std::stoul(step.Rest.substr(0, space))),
                 space == std::string::npos ? 1 : std::stoi(step.Rest.substr(space + 1)));
+    } else if (step.Verb == "timer") {
+      page->PageTimer(static_cast<UINT>(std::stoul(step.Rest)));
+    } else if (step.Verb == "timer-count") {
+      page->RecordTimerTicks();
     } else {
       Record("unknown-step " + step.Verb);
     }

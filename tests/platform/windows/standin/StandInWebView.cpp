@@ -179,7 +179,7 @@ HRESULT TWebView::Usable() const {
 size_t TWebView::LiveHandlers() const {
   return FNavigationStarting.size() + FProcessFailed.size() + FWebMessageReceived.size() + FNewWindowRequested.size() +
          FWebResourceRequested.size() + FFrameNavigationStarting.size() + FPermissionRequested.size() +
-         FDownloadStarting.size();
+         FDownloadStarting.size() + FSourceChanged.size() + FNavigationCompleted.size();
 }
 
 template <class THandler>
@@ -257,6 +257,8 @@ HRESULT STDMETHODCALLTYPE TWebView::Close() {
   FFrameNavigationStarting.clear();
   FPermissionRequested.clear();
   FDownloadStarting.clear();
+  FSourceChanged.clear();
+  FNavigationCompleted.clear();
   if (IsWindow(FWindow)) DestroyWindow(FWindow);
   FWindow = nullptr;
   OnWebViewGone(this);
@@ -359,14 +361,26 @@ HRESULT STDMETHODCALLTYPE TWebView::AddWebResourceRequestedFilter(const LPCWSTR 
 void TWebView::PageNavigate(const std::wstring& uri, bool userInitiated) {
   if (!Alive()) return;
   static UINT64 navigationId = 0;
-  auto args = Make<TNavigationArgs>(uri, userInitiated, ++navigationId);
+  const UINT64 id = ++navigationId;
+  auto args = Make<TNavigationArgs>(uri, userInitiated, id);
   Raise(FNavigationStarting, args.Get());
   if (args->Cancelled()) {
     Record("navigation-cancelled " + Narrow(uri.c_str()));
+    // Runtime 111 commits about:blank whatever Cancel says (WebView2Feedback #3321).
+    if (_wcsnicmp(uri.c_str(), L"about:blank", 11) == 0) {
+      FDocument = uri;
+      ++FDocuments;
+      Record("document " + Narrow(uri.c_str()) + " committed-despite-cancel");
+      InvalidateRect(FWindow, nullptr, TRUE);
+      RaiseCommitted(true, true, id);
+      return;
+    }
+    RaiseCommitted(false, false, id);
     return;
   }
   Record("navigation-allowed " + Narrow(uri.c_str()));
   LoadDocument(uri);
+  RaiseCommitted(FDocument == WithoutFragment(uri), FDocument == WithoutFragment(uri), id);
 }
 
 void TWebView::LoadDocument(const std::wstring& uri) {
@@ -377,6 +391,8 @@ void TWebView::LoadDocument(const std::wstring& uri) {
   }
   FDocument = WithoutFragment(uri);
   ++FDocuments;
+  // Settings written since the last navigation apply from this one on (#1049).
+  if (FSettings) FSettings->TakeEffect();
   FScriptsRanInDocument = FScriptsInPlace;
   for (size_t i = 0; i < FScriptsInPlace; ++i)
     Record("document-script-ran " + Shorten(Narrow(FDocumentScripts[i].c_str()), 60));
@@ -430,8 +446,13 @@ int TWebView::PageRequest(const std::wstring& target, COREWEBVIEW2_WEB_RESOURCE_
 
 void TWebView::PagePost(const std::wstring& json, const std::wstring& source) {
   if (!Alive() || FDocument.empty()) return;
-  auto args = Make<TWebMessageArgs>(json, source.empty() ? FDocument : source);
-  Record("post " + Shorten(Narrow(json.c_str())));
+  std::wstring value;
+  if (!ReserialiseJson(json, value)) {
+    Record("post-not-json " + Shorten(Narrow(json.c_str())));  // a page can only post values
+    return;
+  }
+  auto args = Make<TWebMessageArgs>(value, source.empty() ? FDocument : source);
+  Record("post " + Shorten(Narrow(value.c_str())));
   Raise(FWebMessageReceived, args.Get());
 }
 

@@ -35,8 +35,10 @@ class TResponse final : public TObject<ICoreWebView2WebResourceResponse> {
 };
 
 // The controller and its CoreWebView2 are one object, as they live and die together.
-// The browser answers for ICoreWebView2 up to ICoreWebView2_4 (downloads).
-class TWebView final : public TObject<ICoreWebView2Controller, ICoreWebView2_4> {
+// The browser answers for ICoreWebView2 up to ICoreWebView2_4 (downloads) and the
+// controller up to Controller4 (external drop), each as far as the runtime's
+// interface levels reach (StandInRuntime.cpp).
+class TWebView final : public TObject<ICoreWebView2Controller4, ICoreWebView2_4> {
  public:
   TWebView(TEnvironment* environment, HWND parent);
   ~TWebView() override;
@@ -61,6 +63,14 @@ class TWebView final : public TObject<ICoreWebView2Controller, ICoreWebView2_4> 
   bool Alive() const { return !FClosed && !FDead; }
   int Replies() const { return FReplies; }
   int Documents() const { return FDocuments; }
+  // (StandInRuntime.cpp) A chained timer of the page, run as Chromium runs it, and the
+  // number of its ticks so far (recorded as "page-timer-ticks <n>").
+  void PageTimer(UINT everyMs);
+  void RecordTimerTicks();
+  // Whether the page counts as hidden to the renderer: the controller not visible, or
+  // its window minimised or hidden (occlusion), unless the browser's arguments say
+  // otherwise.
+  bool PageHidden() const;
 
   // ---- ICoreWebView2Controller
   HRESULT STDMETHODCALLTYPE get_IsVisible(BOOL* isVisible) override;
@@ -94,6 +104,21 @@ class TWebView final : public TObject<ICoreWebView2Controller, ICoreWebView2_4> 
   HRESULT STDMETHODCALLTYPE Close() override;
   HRESULT STDMETHODCALLTYPE get_CoreWebView2(ICoreWebView2** core) override;
 
+  // ---- ICoreWebView2Controller2 to 4: only external drop is modelled
+  HRESULT STDMETHODCALLTYPE get_DefaultBackgroundColor(COREWEBVIEW2_COLOR*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE put_DefaultBackgroundColor(COREWEBVIEW2_COLOR) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_RasterizationScale(double*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE put_RasterizationScale(double) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_ShouldDetectMonitorScaleChanges(BOOL*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE put_ShouldDetectMonitorScaleChanges(BOOL) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE add_RasterizationScaleChanged(ICoreWebView2RasterizationScaleChangedEventHandler*,
+                                                          EventRegistrationToken*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE remove_RasterizationScaleChanged(EventRegistrationToken) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_BoundsMode(COREWEBVIEW2_BOUNDS_MODE*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE put_BoundsMode(COREWEBVIEW2_BOUNDS_MODE) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_AllowExternalDrop(BOOL* value) override;
+  HRESULT STDMETHODCALLTYPE put_AllowExternalDrop(BOOL value) override;
+
   // ---- ICoreWebView2
   HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** settings) override;
   HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* uri) override;
@@ -109,15 +134,23 @@ class TWebView final : public TObject<ICoreWebView2Controller, ICoreWebView2_4> 
   HRESULT STDMETHODCALLTYPE add_ContentLoading(ICoreWebView2ContentLoadingEventHandler*,
                                                EventRegistrationToken*) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE remove_ContentLoading(EventRegistrationToken) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE add_SourceChanged(ICoreWebView2SourceChangedEventHandler*,
-                                              EventRegistrationToken*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE remove_SourceChanged(EventRegistrationToken) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE add_SourceChanged(ICoreWebView2SourceChangedEventHandler* handler,
+                                              EventRegistrationToken* token) override {
+    return Add(FSourceChanged, handler, token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_SourceChanged(EventRegistrationToken token) override {
+    return Remove(FSourceChanged, token);
+  }
   HRESULT STDMETHODCALLTYPE add_HistoryChanged(ICoreWebView2HistoryChangedEventHandler*,
                                                EventRegistrationToken*) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE remove_HistoryChanged(EventRegistrationToken) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE add_NavigationCompleted(ICoreWebView2NavigationCompletedEventHandler*,
-                                                    EventRegistrationToken*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE remove_NavigationCompleted(EventRegistrationToken) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE add_NavigationCompleted(ICoreWebView2NavigationCompletedEventHandler* handler,
+                                                    EventRegistrationToken* token) override {
+    return Add(FNavigationCompleted, handler, token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_NavigationCompleted(EventRegistrationToken token) override {
+    return Remove(FNavigationCompleted, token);
+  }
   HRESULT STDMETHODCALLTYPE add_FrameNavigationStarting(ICoreWebView2NavigationStartingEventHandler* handler,
                                                         EventRegistrationToken* token) override {
     return Add(FFrameNavigationStarting, handler, token);
@@ -261,6 +294,10 @@ class TWebView final : public TObject<ICoreWebView2Controller, ICoreWebView2_4> 
   HRESULT Usable() const;
   size_t LiveHandlers() const;
   void LoadDocument(const std::wstring& uri);
+  // (StandInRuntime.cpp) The events of a navigation's end: SourceChanged when a new
+  // document committed, then NavigationCompleted.
+  void RaiseCommitted(bool newDocument, bool success, UINT64 navigationId);
+  void TimerTick(UINT everyMs, ULONGLONG due);
   static LRESULT CALLBACK PaintProc(HWND, UINT, WPARAM, LPARAM);
 
   ComPtr<TEnvironment> FEnvironment;
@@ -290,12 +327,22 @@ class TWebView final : public TObject<ICoreWebView2Controller, ICoreWebView2_4> 
   THandlers<ICoreWebView2NavigationStartingEventHandler> FFrameNavigationStarting;
   THandlers<ICoreWebView2PermissionRequestedEventHandler> FPermissionRequested;
   THandlers<ICoreWebView2DownloadStartingEventHandler> FDownloadStarting;
+  THandlers<ICoreWebView2SourceChangedEventHandler> FSourceChanged;
+  THandlers<ICoreWebView2NavigationCompletedEventHandler> FNavigationCompleted;
+  BOOL FAllowExternalDrop = TRUE;
+  int64_t FTimerTicks = 0;
+  ULONGLONG FHiddenSince = 0;  // the tick count at which the page was last hidden; 0 while shown
   std::shared_ptr<bool> FNavigated = std::make_shared<bool>(false);  // the first Navigate came
   ComPtr<TSettings> FSettings;
 };
 
 class TEnvironment final : public TObject<ICoreWebView2Environment> {
  public:
+  // The browser's arguments, as the host's options gave them.
+  explicit TEnvironment(std::wstring arguments = L"") : FArguments(std::move(arguments)) {}
+  bool HasArgument(const std::wstring& argument) const;
+  // Whether a feature is in a --disable-features list of the arguments.
+  bool FeatureDisabled(const std::wstring& feature) const;
   HRESULT STDMETHODCALLTYPE CreateCoreWebView2Controller(
       HWND parent, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) override;
   HRESULT STDMETHODCALLTYPE CreateWebResourceResponse(IStream* content, int status, LPCWSTR reason, LPCWSTR headers,
@@ -304,6 +351,9 @@ class TEnvironment final : public TObject<ICoreWebView2Environment> {
   HRESULT STDMETHODCALLTYPE add_NewBrowserVersionAvailable(ICoreWebView2NewBrowserVersionAvailableEventHandler*,
                                                            EventRegistrationToken*) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE remove_NewBrowserVersionAvailable(EventRegistrationToken) override { return E_NOTIMPL; }
+
+ private:
+  std::wstring FArguments;
 };
 
 // The page's script, played against the newest live web view (PELLOKIN_STANDIN_SCRIPT).
