@@ -18,10 +18,10 @@ secret.
 
 Each program among the files (ELF or PE) is also read with NM (the binutils nm of its
 toolchain, `nm` by default), the way anyone would look for the pieces: a shipped
-program carries no symbol table at all (nm lists nothing), and its dynamic table (nm -D,
-ELF) defines no C++ symbol of its own (those of namespace std are the standard
-library's) and nothing whose name speaks of a piece, key, seed, secret or token; neither does a PE program's export table (read with the objdump
-that stands beside NM).
+program carries no symbol table at all (nm lists nothing), and its dynamic table
+(nm -D, ELF) or export table (PE, read with the objdump beside NM) defines no C++
+symbol of its own (those of namespace std are the standard library's) and nothing
+whose name speaks of a piece, key, seed, secret or token.
 """
 
 import os
