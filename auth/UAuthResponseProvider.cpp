@@ -2,7 +2,6 @@
 
 #include <stdexcept>
 
-#include "AuthBuildPieces.h"
 #include "auth/AuthText.h"
 #include "auth/UAntiDebug.h"
 #include "common/Base64.h"
@@ -34,49 +33,6 @@ std::vector<uint8_t> DigestOf(const std::string& text) {
 }  // namespace
 
 int64_t GetUnixMillis() { return Platform::UnixMillisNow(); }
-
-std::string AssembleSecretWithNibble(std::span<const uint8_t> first, std::span<const uint8_t> second, uint8_t key,
-                                     uint8_t nibble) {
-  using namespace AuthBuildPieces;
-  const size_t total = first.size() + second.size();
-  std::vector<uint8_t> buffer;
-  const TWipeGuard wipe({}, {&buffer});
-  buffer.reserve(total + total / kSecretGroupSize);
-  unsigned count = 0;
-  for (const std::span<const uint8_t> piece : {first, second}) {
-    for (const uint8_t b : piece) {
-      buffer.push_back(static_cast<uint8_t>(b + nibble));
-      ++count;
-      if (count % kSecretGroupSize == 0)
-        buffer.push_back(static_cast<uint8_t>(count * kSecretFillerMultiplier + kSecretFillerAddend + nibble));
-    }
-  }
-  std::string secret;
-  secret.reserve(total * 2);
-  unsigned position = 0;
-  for (const uint8_t b : buffer) {
-    if (position == kSecretGroupSize) {
-      position = 0;  // a filler
-      continue;
-    }
-    AppendLatin1Char(secret, static_cast<uint8_t>(static_cast<uint8_t>(b - nibble) ^ key));
-    ++position;
-  }
-  return secret;
-}
-
-std::string AssembleSecret(std::span<const uint8_t> first, std::span<const uint8_t> second, uint8_t key) {
-  const auto nibble = static_cast<uint8_t>(GetUnixMillis() & AuthBuildPieces::kSecretTimeMask);
-  return AssembleSecretWithNibble(first, second, key, nibble);
-}
-
-std::string GetResponseSecret1() {
-  return AssembleSecret(AuthBuildPieces::kSecret1Piece1, AuthBuildPieces::kSecret1Piece2, AuthBuildPieces::kSecret1Key);
-}
-
-std::string GetResponseSecret2() {
-  return AssembleSecret(AuthBuildPieces::kSecret2Piece1, AuthBuildPieces::kSecret2Piece2, AuthBuildPieces::kSecret2Key);
-}
 
 std::string BytesToLowerHex(std::span<const uint8_t> bytes) {
   std::string hex;

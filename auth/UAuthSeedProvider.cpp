@@ -1,6 +1,5 @@
 #include "auth/UAuthSeedProvider.h"
 
-#include "AuthBuildPieces.h"
 #include "auth/AuthText.h"
 #include "auth/UAntiDebug.h"
 #include "bridge/UJsonWriter.h"
@@ -9,40 +8,10 @@
 namespace {
 
 constexpr size_t kSeedLength = 45;
-constexpr size_t kPieceLength = 15;
 
 void SeedLine(std::string_view text) { Platform::OutputDebugLine(std::string("[AUTH_SEED_PROVIDER] ").append(text)); }
 
 }  // namespace
-
-std::string AssembleSeedPiece(const uint8_t* stored, size_t count, uint8_t pieceKey) {
-  std::string piece;
-  piece.reserve(count * 2);  // no reallocation, so no stray copy of a partial piece
-  for (size_t i = 0; i < count; ++i) {
-    const unsigned value = static_cast<unsigned>(stored[i] ^ pieceKey) - static_cast<unsigned>(i & AuthBuildPieces::kSeedIndexMask);
-    AppendLatin1Char(piece, static_cast<uint8_t>(value & 0xFF));
-  }
-  return piece;
-}
-
-std::string BuildAuthSeed() {
-  const uint8_t* const pieces[] = {AuthBuildPieces::kSeedPiece1, AuthBuildPieces::kSeedPiece2,
-                                   AuthBuildPieces::kSeedPiece3};
-  std::string seed;
-  try {
-    seed.reserve(kSeedLength * 2);
-    for (size_t p = 0; p < 3; ++p) {
-      std::string piece;
-      const TWipeGuard wipe({&piece}, {});
-      piece = AssembleSeedPiece(pieces[p], kPieceLength, AuthBuildPieces::kSeedKeys[p]);
-      seed += piece;
-    }
-  } catch (...) {
-    WipeString(seed);  // a part-built seed is still a secret
-    throw;
-  }
-  return seed;
-}
 
 bool IsValidSeed(const std::string& seed) {
   // In UTF-8 a code unit from 32 to 126 is one byte of that value, and anything else

@@ -4,6 +4,10 @@ target_compile_options(pellokin_options INTERFACE -Wall -Wextra -Wpedantic -Wsha
 if(PELLOKIN_WARNINGS_AS_ERRORS)
   target_compile_options(pellokin_options INTERFACE -Werror)
 endif()
+if(NOT WIN32)
+  # The program exports nothing of its own: no symbol of it reaches the dynamic table.
+  target_compile_options(pellokin_options INTERFACE -fvisibility=hidden $<$<COMPILE_LANGUAGE:CXX>:-fvisibility-inlines-hidden>)
+endif()
 if(PELLOKIN_SANITIZE)
   target_compile_options(pellokin_options INTERFACE -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer
     -fsanitize-ignorelist=${CMAKE_CURRENT_LIST_DIR}/sanitizer-ignorelist.txt)

@@ -15,9 +15,21 @@ if(WIN32)
 endif()
 find_package(ZLIB REQUIRED)
 
+# gmodule's pkg-config flags (pulled in by GTK and WebKitGTK) link with
+# -Wl,--export-dynamic, which would put every symbol of the program in its dynamic table
+# for anyone to look up. Nothing loads symbols from the program, so the flag goes.
+function(pellokin_drop_export_dynamic target)
+  get_target_property(options ${target} INTERFACE_LINK_OPTIONS)
+  if(options)
+    list(FILTER options EXCLUDE REGEX "^(-Wl,(--export-dynamic|-E|-export-dynamic)|-rdynamic)$")
+    set_target_properties(${target} PROPERTIES INTERFACE_LINK_OPTIONS "${options}")
+  endif()
+endfunction()
+
 if(NOT WIN32)
   find_package(PkgConfig REQUIRED)
   pkg_check_modules(GLIB REQUIRED IMPORTED_TARGET glib-2.0 gio-2.0)
+  pellokin_drop_export_dynamic(PkgConfig::GLIB)
   find_package(OpenSSL 3 REQUIRED)
 endif()
 

@@ -11,13 +11,7 @@
 #include "platform/windows/WinHandle.h"
 
 namespace Platform {
-namespace {
 
-struct TLocalFree {
-  void operator()(void* memory) const { LocalFree(memory); }
-};
-
-// This process's user as an SDDL SID text ("S-1-5-21-..."); empty when unknown.
 std::wstring CurrentUserSid() {
   HANDLE raw = nullptr;
   if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &raw)) return {};
@@ -32,8 +26,6 @@ std::wstring CurrentUserSid() {
   const std::unique_ptr<wchar_t, TLocalFree> owned(text);
   return owned.get();
 }
-
-}  // namespace
 
 bool MayCreateFilesIn(const std::string& folder) {
   static std::atomic<unsigned> counter{0};

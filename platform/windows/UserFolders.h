@@ -16,4 +16,7 @@ bool MayCreateFilesIn(const std::string& folder);
 // that was there already is left as it is.
 bool CreateUserPrivateFolder(const std::string& folder);
 
+// This process's user as an SDDL SID text ("S-1-5-21-..."); empty when unknown.
+std::wstring CurrentUserSid();
+
 }  // namespace Platform

@@ -35,4 +35,10 @@ class TWinHandle {
   HANDLE FHandle = INVALID_HANDLE_VALUE;
 };
 
+// Frees memory that Windows allocated with LocalAlloc (security descriptors, SID texts),
+// as the deleter of a std::unique_ptr.
+struct TLocalFree {
+  void operator()(void* memory) const { LocalFree(memory); }
+};
+
 }  // namespace Platform

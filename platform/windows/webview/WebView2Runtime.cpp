@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/DebugOutput.h"
+#include "platform/DeveloperTools.h"
 #include "platform/KnownFolders.h"
 #include "platform/windows/SystemMessage.h"
 #include "platform/windows/Utf16.h"
@@ -123,8 +124,11 @@ std::wstring InstalledRuntimeFolder(std::string* skipped) {
 
 bool LocateWebView2Runtime(TRuntimeEntry& entry, std::string& error) {
   entry = {};
+  // A loader DLL beside the program is a developer's convenience: in a shipped build a
+  // file of that name, dropped there by anyone, would run inside the program.
+  const bool loaderBeside = DeveloperToolsBuilt();
   const std::wstring loaderPath = Utf8ToWide(GetExecutableFolder()) + L"\\" + kLoaderDllName;
-  if (FileExists(loaderPath)) {
+  if (loaderBeside && FileExists(loaderPath)) {
     if (!LoadByPath(loaderPath, entry, error)) return false;
     entry.LoaderEntry = Export<TCreateCoreWebView2EnvironmentWithOptions>(entry, kCreateCoreWebView2EnvironmentWithOptionsExport);
     if (entry.LoaderEntry == nullptr) {
@@ -142,7 +146,8 @@ bool LocateWebView2Runtime(TRuntimeEntry& entry, std::string& error) {
     return false;
   }
   if (folder.empty()) {
-    error = "WebView2 Runtime is not installed: no " + WideToUtf8(kLoaderDllName) + " beside the program, and no " +
+    error = "WebView2 Runtime is not installed: " +
+            (loaderBeside ? "no " + WideToUtf8(kLoaderDllName) + " beside the program, and " : std::string()) + "no " +
             WideToUtf8(kRuntimeFolderValue) + " value under HKCU or HKLM\\" + WideToUtf8(kRuntimeClientStateKey) +
             " or the keys of the beta, dev and canary channels.";
     return false;

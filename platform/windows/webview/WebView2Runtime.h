@@ -1,8 +1,9 @@
 #pragma once
-// Finding the WebView2 runtime as the platform's loader documents it: a
-// WebView2Loader.dll beside the executable first, else an installed runtime named in
-// the registry, per channel (stable, beta, dev, canary) the per-user install before the
-// per-machine one. The runtime's own environment variables are never read.
+// Finding the WebView2 runtime: an installed runtime named in the registry, per channel
+// (stable, beta, dev, canary) the per-user install before the per-machine one. Only a
+// build with developer tools takes a WebView2Loader.dll beside the executable first, as
+// the platform's loader documents it. The runtime's own environment variables are
+// never read.
 
 #include <windows.h>
 

@@ -4,12 +4,17 @@
 // runtime, and a machine without one.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <aclapi.h>
+#include <sddl.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "app/UUiTexts.h"
+#include "platform/windows/ProcessAccess.h"
 #include "platform/windows/Utf16.h"
+#include "platform/windows/WinHandle.h"
 #include "tests/e2e/windows/ProgramRun.h"
 #include "tests/e2e/windows/StandInRegistration.h"
 
@@ -20,6 +25,12 @@ using TestSupport::TProgramRun;
 using TestSupport::UnregisterStandInRuntime;
 
 const std::string kOrigin = "https://app.pellokin.invalid/";
+
+// The paths that the planted DLLs wrote into their marker file (UTF-16).
+std::string ReadMarker(const std::string& path) {
+  const std::string bytes = TestSupport::ReadText(path);
+  return Platform::WideToUtf8(std::wstring(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t)));
+}
 
 class EndToEndWindows : public ::testing::Test {
  protected:
@@ -128,16 +139,160 @@ TEST_F(EndToEndWindows, InstalledRuntimeServesTheFrontEndAnswersTheBridgeAndRefu
   EXPECT_EQ(run.ErrorOutput().find("Unhandled"), std::string::npos) << run.ErrorOutput();
 }
 
-TEST_F(EndToEndWindows, LoaderDllBesideTheProgramIsUsedFirst) {
+TEST_F(EndToEndWindows, LoaderDllBesideTheProgramIsUsedFirstWithDeveloperTools) {
   ASSERT_TRUE(RegisterStandInRuntime(HKEY_CURRENT_USER));  // present, but the DLL beside the program wins
   TProgramRun run;
   run.PutLoaderDllBeside();
-  ASSERT_TRUE(run.Start("short.page"));
+  ASSERT_TRUE(run.Start("short.page", PELLOKIN_DEVTOOLS_PROGRAM));
   ASSERT_TRUE(run.WaitFor([&] { return run.Recorded("script-done") || !run.Running(); })) << run.RecordDump();
   EXPECT_TRUE(run.RecordedPrefix("environment-requested entry=CreateCoreWebView2EnvironmentWithOptions dll=" +
                                  run.Folder() + "\\WebView2Loader.dll folder="))
       << run.RecordDump();
   EXPECT_NE(run.ReplyTo("short"), "");
+  EXPECT_EQ(run.Close(), 0);
+}
+
+// Anyone who may write the program's folder could drop a loader there: the shipped
+// program takes the installed runtime that the registry names all the same.
+TEST_F(EndToEndWindows, ShippedProgramIgnoresALoaderDllBesideIt) {
+  ASSERT_TRUE(RegisterStandInRuntime(HKEY_CURRENT_USER));
+  TProgramRun run;
+  run.PutLoaderDllBeside();
+  ASSERT_TRUE(run.Start("short.page"));
+  ASSERT_TRUE(run.WaitFor([&] { return run.Recorded("script-done") || !run.Running(); })) << run.RecordDump();
+  EXPECT_TRUE(run.RecordedPrefix("environment-requested entry=CreateWebViewEnvironmentWithOptionsInternal dll=" +
+                                 std::string(PELLOKIN_STANDIN_RUNTIME_FOLDER)))
+      << run.RecordDump();
+  EXPECT_NE(run.ReplyTo("short"), "");
+  EXPECT_EQ(run.Close(), 0);
+}
+
+// DLLs of the names that the program imports and that Windows does not keep among its
+// KnownDLLs, planted beside the program, are never loaded: the program still derives
+// the bundle's key and makes a token (BCrypt), and no marker appears.
+TEST_F(EndToEndWindows, DllsPlantedBesideTheProgramAreNeverLoaded) {
+  ASSERT_TRUE(RegisterStandInRuntime(HKEY_CURRENT_USER));
+  TProgramRun run;
+  const std::string marker = run.Folder() + "\\planted-dll-loaded.txt";
+  for (const char* name : {"bcrypt.dll", "comctl32.dll"}) {
+    ASSERT_TRUE(CopyFileW(Platform::Utf8ToWide(std::string(PELLOKIN_PLANTED_FOLDER) + "\\" + name).c_str(),
+                          Platform::Utf8ToWide(run.Folder() + "\\" + name).c_str(), FALSE))
+        << name;
+  }
+  SetEnvironmentVariableW(L"PELLOKIN_PLANTED_MARKER", Platform::Utf8ToWide(marker).c_str());
+  // Wine by itself prefers its own builtin DLLs of these names, where Windows takes a
+  // file beside the program first: for pellokin.exe, Wine is told to search as Windows
+  // does (native first), in the test's own prefix.
+  const wchar_t* overridesKey = L"Software\\Wine\\AppDefaults\\pellokin.exe\\DllOverrides";
+  for (const wchar_t* dll : {L"bcrypt", L"comctl32"})
+    ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, overridesKey, dll, REG_SZ, L"native,builtin",
+                              sizeof(L"native,builtin")),
+              ERROR_SUCCESS);
+  const bool started = run.Start("token.page");
+  const bool done = started && run.WaitFor([&] { return run.Recorded("script-done") || !run.Running(); });
+  const std::string reply = run.ReplyTo("token");
+  const int status = run.Close();
+  RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Wine\\AppDefaults\\pellokin.exe");
+  SetEnvironmentVariableW(L"PELLOKIN_PLANTED_MARKER", nullptr);
+  ASSERT_TRUE(started);
+  EXPECT_EQ(GetFileAttributesW(Platform::Utf8ToWide(marker).c_str()), INVALID_FILE_ATTRIBUTES)
+      << "a planted DLL was loaded: " << ReadMarker(marker);
+  EXPECT_TRUE(done) << run.RecordDump();
+  EXPECT_NE(reply.find("\"ok\":true"), std::string::npos) << reply;
+  EXPECT_EQ(status, 0);
+}
+
+// Whether Wine (or Windows) holds OpenProcess to a process's DACL: a suspended child
+// whose DACL grants everyone SYNCHRONIZE alone is opened for reading its memory.
+bool ProcessDaclsAreEnforced() {
+  wchar_t command[] = L"cmd.exe /c exit";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION child{};
+  if (!CreateProcessW(nullptr, command, nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr, &startup, &child))
+    return true;
+  PSECURITY_DESCRIPTOR raw = nullptr;
+  bool enforced = true;
+  if (ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P(A;;0x100000;;;WD)", SDDL_REVISION_1, &raw, nullptr)) {
+    const std::unique_ptr<void, Platform::TLocalFree> descriptor(raw);
+    BOOL present = FALSE, defaulted = FALSE;
+    PACL dacl = nullptr;
+    GetSecurityDescriptorDacl(descriptor.get(), &present, &dacl, &defaulted);
+    if (SetSecurityInfo(child.hProcess, SE_KERNEL_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, dacl, nullptr) ==
+        ERROR_SUCCESS) {
+      const HANDLE opened = OpenProcess(PROCESS_VM_READ, FALSE, child.dwProcessId);
+      enforced = opened == nullptr;
+      if (opened) CloseHandle(opened);
+    }
+  }
+  TerminateProcess(child.hProcess, 0);
+  WaitForSingleObject(child.hProcess, 10000);
+  CloseHandle(child.hThread);
+  CloseHandle(child.hProcess);
+  return enforced;
+}
+
+// This test is another process of the program's user: the program's DACL, read back,
+// grants nobody but the system a right to read or write its memory, run a thread in it
+// or take its handles; and where the DACL is enforced, OpenProcess for any of them fails
+// while waiting for the program and asking about it still work.
+TEST_F(EndToEndWindows, OtherProcessesOfTheUserCannotReachIntoTheProgram) {
+  ASSERT_TRUE(RegisterStandInRuntime(HKEY_CURRENT_USER));
+  TProgramRun run;
+  ASSERT_TRUE(run.Start("short.page"));
+  ASSERT_TRUE(run.WaitFor([&] { return run.Recorded("script-done") || !run.Running(); })) << run.RecordDump();
+  ASSERT_NE(run.ReplyTo("short"), "") << "the program works with its narrowed DACL";
+
+  const HANDLE reader = OpenProcess(READ_CONTROL, FALSE, run.ProcessId());
+  ASSERT_NE(reader, nullptr) << GetLastError();
+  PACL dacl = nullptr;
+  PSECURITY_DESCRIPTOR raw = nullptr;
+  const DWORD read = GetSecurityInfo(reader, SE_KERNEL_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl,
+                                     nullptr, &raw);
+  CloseHandle(reader);
+  ASSERT_EQ(read, static_cast<DWORD>(ERROR_SUCCESS));
+  const std::unique_ptr<void, Platform::TLocalFree> descriptor(raw);
+  ASSERT_NE(dacl, nullptr) << "a null DACL grants everything to everyone";
+  int users = 0, owners = 0;
+  for (DWORD i = 0; i < dacl->AceCount; ++i) {
+    void* entry = nullptr;
+    ASSERT_TRUE(GetAce(dacl, i, &entry));
+    const auto* header = static_cast<ACE_HEADER*>(entry);
+    if (header->AceType != ACCESS_ALLOWED_ACE_TYPE) continue;
+    const auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(entry);
+    PSID sid = const_cast<DWORD*>(&allowed->SidStart);
+    wchar_t* text = nullptr;
+    ASSERT_TRUE(ConvertSidToStringSidW(sid, &text));
+    const std::unique_ptr<wchar_t, Platform::TLocalFree> owned(text);
+    const std::wstring name = owned.get();
+    if (name == L"S-1-5-18") continue;  // the system
+    EXPECT_EQ(allowed->Mask & Platform::kProcessAccessRefused, 0u)
+        << Platform::WideToUtf8(name) << " may " << std::hex << (allowed->Mask & Platform::kProcessAccessRefused);
+    EXPECT_EQ(allowed->Mask & (WRITE_DAC | WRITE_OWNER), 0u) << Platform::WideToUtf8(name) << " may rewrite the DACL";
+    users += name.rfind(L"S-1-5-21-", 0) == 0;
+    owners += name == L"S-1-3-4";
+  }
+  EXPECT_EQ(users, 1) << "the user's own entry";
+  EXPECT_EQ(owners, 1) << "OWNER RIGHTS withdraws the owner's implicit WRITE_DAC";
+
+  if (!ProcessDaclsAreEnforced()) {
+    std::printf("[note] Wine does not hold OpenProcess to a process's DACL; the DACL was checked as read back\n");
+  } else {
+    for (const DWORD right : {DWORD{PROCESS_VM_READ}, DWORD{PROCESS_VM_WRITE}, DWORD{PROCESS_VM_OPERATION},
+                              DWORD{PROCESS_CREATE_THREAD}, DWORD{PROCESS_DUP_HANDLE}}) {
+      const HANDLE opened = OpenProcess(right, FALSE, run.ProcessId());
+      const DWORD error = GetLastError();
+      EXPECT_EQ(opened, nullptr) << "right 0x" << std::hex << right;
+      if (opened) {
+        CloseHandle(opened);
+      } else {
+        EXPECT_EQ(error, static_cast<DWORD>(ERROR_ACCESS_DENIED));
+      }
+    }
+  }
+  const HANDLE waiter = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, run.ProcessId());
+  EXPECT_NE(waiter, nullptr) << GetLastError();
+  if (waiter) CloseHandle(waiter);
   EXPECT_EQ(run.Close(), 0);
 }
 

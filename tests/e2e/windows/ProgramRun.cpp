@@ -76,10 +76,10 @@ void TProgramRun::PutLoaderDllBeside() {
   CopyFileW(Wide(PELLOKIN_STANDIN_LOADER_DLL).c_str(), Wide(FFolder.Join("WebView2Loader.dll")).c_str(), FALSE);
 }
 
-bool TProgramRun::Start(const std::string& pageScript) {
-  const std::string program = FFolder.Join("pellokin.exe");
-  if (!CopyFileW(Wide(PELLOKIN_PROGRAM).c_str(), Wide(program).c_str(), FALSE)) return false;
-  return StartInPlace(program, pageScript);
+bool TProgramRun::Start(const std::string& pageScript, const std::string& program) {
+  const std::string copy = FFolder.Join("pellokin.exe");
+  if (!CopyFileW(Wide(program).c_str(), Wide(copy).c_str(), FALSE)) return false;
+  return StartInPlace(copy, pageScript);
 }
 
 bool TProgramRun::StartInPlace(const std::string& program, const std::string& pageScript) {

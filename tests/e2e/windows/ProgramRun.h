@@ -31,9 +31,9 @@ class TProgramRun {
 
   const std::string& Folder() const { return FFolder.Path(); }
   void PutLoaderDllBeside();
-  // Starts a copy of the program in the run's folder with a page script of
-  // tests/e2e/windows.
-  bool Start(const std::string& pageScript);
+  // Starts a copy of the program (the shipped one unless another is named) in the run's
+  // folder with a page script of tests/e2e/windows.
+  bool Start(const std::string& pageScript, const std::string& program = PELLOKIN_PROGRAM);
   // Starts the program where it lies (an installed one), in the run's folder.
   bool StartInPlace(const std::string& program, const std::string& pageScript);
   uint64_t StartTick() const { return FStartTick; }

@@ -148,7 +148,9 @@ TEST_F(WebView2Loader, MissingRuntimeIsAnInitializationErrorThatSaysWhatWasLooke
   ASSERT_TRUE(CopyFileW(Platform::Utf8ToWide(PELLOKIN_STANDIN_LOADER_DLL).c_str(), Platform::Utf8ToWide(wrongDll).c_str(),
                         FALSE));
   const TCase cases[] = {
-      {"no registry value", L"", "WebView2 Runtime is not installed: no WebView2Loader.dll beside the program"},
+      {"no registry value", L"",
+       Platform::DeveloperToolsBuilt() ? "WebView2 Runtime is not installed: no WebView2Loader.dll beside the program"
+                                       : "WebView2 Runtime is not installed: no EBWebView value under HKCU or HKLM"},
       {"folder without the DLL", Platform::Utf8ToWide(empty),
        "WebView2 Runtime is not installed: " + empty + "\\EBWebView\\x64\\EmbeddedBrowserWebView.dll is missing."},
       {"DLL without the export", Platform::Utf8ToWide(wrong),
