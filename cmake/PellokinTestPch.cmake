@@ -1,4 +1,4 @@
-# Precompiled headers for the test programs made of several files: GoogleTest (the
+# Precompiled headers for the GoogleTest programs made of several files: GoogleTest (the
 # bulk of every test file's parse) and the standard headers most of them use are
 # parsed once per program instead of once per file. A program of one or two files
 # gains nothing from it, so it is left alone.
@@ -10,6 +10,10 @@ function(pellokin_test_pch_for_directory)
     get_target_property(_type ${_target} TYPE)
     if(NOT _type STREQUAL "EXECUTABLE")
       continue()
+    endif()
+    get_target_property(_libraries ${_target} LINK_LIBRARIES)
+    if(NOT _libraries MATCHES "GTest::")
+      continue()  # a helper program of the tests, not a test program
     endif()
     get_target_property(_sources ${_target} SOURCES)
     list(FILTER _sources INCLUDE REGEX "\\.cpp$")
