@@ -1,9 +1,14 @@
 #include "platform/DeveloperTools.h"
 #include "platform/EngineSwitches.h"
 #include "platform/ProgramEntry.h"
+#include "platform/linux/ui/EngineSession.h"
 
 int main() {
   // Before GTK or WebKit start: they read the switches as they load.
   if (!Platform::DeveloperToolsBuilt()) Platform::RemoveWebEngineSwitches();
+  // Before anything looks at the session: a dead bus or a missing runtime folder would
+  // keep WebKit's sandbox from starting, and the program with it.
+  Ui::Gtk::DropDeadSessionBus();
+  Ui::Gtk::GiveEngineRuntimeFolder();
   return PellokinMain();
 }
