@@ -36,7 +36,7 @@ chown "$user:" "$home" "$work/tmp"
 # Only what a login would give, as the user; the process id is the program's own.
 as_user=(env -i PATH="$PATH" LANG=C.UTF-8 LC_ALL=C.UTF-8 DISPLAY="$DISPLAY" HOME="$home" TMPDIR="$work/tmp"
          setpriv --reuid="$user" --regid="$user" --clear-groups --)
-page_talked() { grep -q "原因=OnBrowserWebMessageReceived" "$work/$1.log"; }
+page_talked() { grep -q "原因=OnBrowserWebMessageReceived" "$work/$1.log" 2>/dev/null; }
 # Starts the program as the user with the extra variables; waits for its page.
 run_case() {
   local name="$1"
