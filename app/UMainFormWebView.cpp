@@ -14,6 +14,7 @@
 #include "bundle/UWebAppBundle.h"
 #include "common/TextUtil.h"
 #include "platform/FileSystem.h"
+#include "platform/SecureZero.h"
 #include "platform/VirtualOrigin.h"
 #include "platform/ui/Dialogs.h"
 
@@ -279,6 +280,8 @@ void TMainForm::OnBrowserWebMessageReceived(TWVBrowser&, TWVBrowser&, TWVWebMess
 void TMainForm::DispatchWebMessage(const std::string& message) {
   std::string reply;
   if (HandleBridgeMessage(message, reply)) PostBridgeReply(reply);
+  // A reply may hold the authentication seed or a token: gone once posted.
+  Platform::SecureZeroContents(reply);
 }
 
 void TMainForm::PostBridgeReply(const std::string& reply) {

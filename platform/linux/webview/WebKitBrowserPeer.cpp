@@ -5,6 +5,7 @@
 #include <jsc/jsc.h>
 
 #include "platform/DeveloperTools.h"
+#include "platform/SecureZero.h"
 #include "platform/linux/webview/PageScripts.h"
 #include "platform/linux/webview/WebKitLockdown.h"
 #include "platform/linux/webview/WebKitViewFocus.h"
@@ -287,8 +288,18 @@ bool TWebKitBrowserPeer::AddScriptToExecuteOnDocumentCreated(const std::string& 
 
 bool TWebKitBrowserPeer::PostWebMessageAsString(const std::string& text) {
   if (!CoreWebView2()) return false;
-  return ExecuteScript("window.chrome && window.chrome.webview && window.chrome.webview.__pellokinDeliver(" +
-                       JavaScriptStringLiteral(text) + ");");
+  // One buffer of the exact size, wiped once WebKit has taken its copy: a reply may
+  // hold the authentication seed or a token.
+  static constexpr std::string_view kHead = "window.chrome && window.chrome.webview && window.chrome.webview.__pellokinDeliver(";
+  static constexpr std::string_view kTail = ");";
+  std::string script;
+  script.reserve(kHead.size() + JavaScriptStringLiteralSize(text) + kTail.size());
+  script.append(kHead);
+  AppendJavaScriptStringLiteral(script, text);
+  script.append(kTail);
+  const bool posted = ExecuteScript(script);
+  SecureZeroContents(script);
+  return posted;
 }
 
 bool TWebKitBrowserPeer::AddWebResourceRequestedFilter(const std::string& pattern, TWVWebResourceContext) {

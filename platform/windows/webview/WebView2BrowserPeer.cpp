@@ -11,6 +11,7 @@
 
 #include "platform/DebugOutput.h"
 #include "platform/DeveloperTools.h"
+#include "platform/SecureZero.h"
 #include "platform/windows/Utf16.h"
 #include "platform/windows/webview/ComHandler.h"
 #include "platform/windows/webview/CoTaskString.h"
@@ -140,7 +141,13 @@ class TWebView2BrowserPeer final : public IWVBrowserPeer {
   }
 
   bool PostWebMessageAsString(const std::string& text) override {
-    return FCore && SUCCEEDED(FCore->PostWebMessageAsString(Utf8ToWide(text).c_str()));
+    if (!FCore) return false;
+    // The reply may hold the authentication seed or a token: its UTF-16 copy is wiped
+    // once the runtime has taken it.
+    std::wstring wide = Utf8ToWide(text);
+    const bool posted = SUCCEEDED(FCore->PostWebMessageAsString(wide.c_str()));
+    SecureZeroContents(wide);
+    return posted;
   }
 
   bool AddWebResourceRequestedFilter(const std::string& pattern, TWVWebResourceContext) override {

@@ -7,13 +7,15 @@
 #  - no XDG_RUNTIME_DIR, a dead bus and a cache folder with a long path (WebKit's proxy
 #    socket beneath it passed the 108-byte limit, and the program aborted);
 #  - a live session bus of the user's own is still the program's: the single instance
-#    owns its name there.
+#    owns its name there, and the tray icon shows in the notification area;
+#  - another process of the same user cannot read the program's memory
+#    (/proc/<pid>/mem), while it can read its session bus's.
 #   sandbox-session.sh PROGRAM
 set -u
 program="$1"
 . "$(dirname "$0")/../../support/script-helpers.sh"
 [ "$(id -u)" -eq 0 ] || { echo "skipped: making a normal user needs root"; exit 77; }
-for tool in useradd setpriv python3 dbus-daemon gdbus; do
+for tool in useradd setpriv python3 /usr/bin/python3 dbus-daemon gdbus; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool is missing"; exit 77; }
 done
 work=$(mktemp -d)
@@ -86,4 +88,40 @@ names=$("${as_user[@]}" gdbus call --address "$bus" --dest org.freedesktop.DBus 
         --method org.freedesktop.DBus.ListNames)
 grep -q "org.pellokin.Pellokin" <<<"$names" || fail "the single instance owns no name on the live bus: $names"
 echo "ok: live-bus: the page came up, and the single instance owns its name on the bus"
+
+# The tray icon is in the desktop's notification area (no watcher on this bus: the
+# X11 one), also with the shipped program's memory closed.
+tray_icon() {
+  local t
+  for t in $(xdotool search --class trayer 2>/dev/null); do
+    xwininfo -tree -id "$t" 2>/dev/null | grep -q '"org.pellokin.Pellokin"' && return 0
+  done
+  return 1
+}
+if command -v xdotool >/dev/null && xdotool search --class trayer >/dev/null 2>&1; then
+  wait_until 30 tray_icon || fail "live-bus: no tray icon in the notification area"
+  echo "ok: live-bus: the tray icon is in the notification area"
+fi
+
+# Another process of the same user reads the memory of the user's own session bus, and
+# not the program's (a shipped build closes it; root could read both).
+read_memory() {
+  "${as_user[@]}" /usr/bin/python3 -c '
+import sys
+pid = sys.argv[1]
+try:
+    start = int(open(f"/proc/{pid}/maps").readline().split("-")[0], 16)
+    with open(f"/proc/{pid}/mem", "rb") as memory:
+        memory.seek(start)
+        print("read", len(memory.read(16)))
+except OSError as error:
+    print("refused", error.errno)
+' "$1"
+}
+bus_pid=$(pgrep -u "$user" -x dbus-daemon | head -n 1)
+busMemory=$(read_memory "$bus_pid")
+[ "$busMemory" = "read 16" ] || fail "the user cannot read the memory of their own bus ($bus_pid: $busMemory): the check sees nothing"
+memory=$(read_memory "$live")
+[ "${memory%% *}" = refused ] || fail "another process of the user read the program's memory: $memory"
+echo "ok: another process of the user cannot read the program's memory ($memory), the bus's it can"
 exit 0
