@@ -45,6 +45,12 @@ std::string Base64Encode(const uint8_t* data, size_t size) {
   return out;
 }
 
+size_t Base64DecodedSizeLenient(std::string_view text) {
+  size_t symbols = 0;
+  for (const char c : text) symbols += kDecode[static_cast<unsigned char>(c)] != kSkip;
+  return symbols / 4 * 3 + (symbols % 4) * 6 / 8;
+}
+
 std::vector<uint8_t> Base64DecodeLenient(std::string_view text) {
   std::vector<uint8_t> out(text.size() / 4 * 3 + 3);
   uint8_t* o = out.data();

@@ -11,6 +11,7 @@
 #include "platform/FileSystem.h"
 #include "platform/KnownFolders.h"
 #include "providers/ImageData.h"
+#include "providers/StoreLimits.h"
 
 namespace {
 
@@ -80,6 +81,7 @@ std::string SaveScreenshot(std::string_view imageData, const std::string& fileNa
   reply.BeginObject().AddString("type", "image_save_response").AddString("requestId", requestId);
   try {
     if (imageData.empty()) throw std::runtime_error("图片数据不能为空");
+    CheckDecodedImageSize(imageData);  // before the album folder is made: nothing written
 
     std::string album = Trim(albumName);
     if (album.empty()) album = kDefaultAlbum;
@@ -101,6 +103,7 @@ std::string SaveScreenshot(std::string_view imageData, const std::string& fileNa
     }
 
     const std::vector<uint8_t> bytes = DecodeImageData(imageData);
+    CheckStoreRoom(albumFolder, name, bytes.size());
     if (filePath.empty())
       filePath = WriteUnderFreeName(albumFolder, stem, bytes);
     else
