@@ -37,9 +37,14 @@ void BridgeLine(std::string_view text, std::string_view detail) {
 void WriteHandledLine(std::string_view type) { BridgeLine("已处理: ", type); }
 
 bool HandleBridgeMessage(const std::string& message, std::string& reply) {
+  return HandleBridgeMessage(std::string(message), reply);
+}
+
+bool HandleBridgeMessage(std::string&& message, std::string& reply) {
   reply.clear();
+  std::string text = std::move(message);  // the document's strings live in it
   TJsonDocument document;
-  if (!ParseJson(message, document)) return false;
+  if (!ParseJsonInPlace(text, document)) return false;
   try {
     const TJsonValue& request = AsJsonObject(document);
     const std::string type = GetJsonString(request, "type", "");

@@ -7,3 +7,6 @@
 // handled. `reply` holds the reply text, or is empty when the message was not handled
 // (not JSON, not an object, unknown type, or a failure that left a handler).
 bool HandleBridgeMessage(const std::string& message, std::string& reply);
+// The same for a message the caller gives up: it is parsed in place, so that a request
+// of many megabytes costs no second copy of its text.
+bool HandleBridgeMessage(std::string&& message, std::string& reply);

@@ -63,6 +63,11 @@ class TWebMessageArgs final : public TWVWebMessageReceivedArgs {
     json = text.Utf8();
     return true;
   }
+  size_t WebMessageMinimumSize() const override {
+    TCoTaskString text;
+    if (FAILED(FArgs->get_WebMessageAsJson(text.Put())) || text.Get() == nullptr) return 0;
+    return wcslen(text.Get());
+  }
   std::string Source() const override {
     TCoTaskString text;
     if (FAILED(FArgs->get_Source(text.Put()))) return {};
