@@ -3,6 +3,8 @@
 #include <gio/gio.h>
 #include <unistd.h>
 
+#include <memory>
+
 #include "platform/DebugOutput.h"
 #include "platform/linux/GRef.h"
 #include "platform/linux/ui/InstanceSocketFolder.h"
@@ -19,6 +21,21 @@ constexpr const char* kNoBusAddress = "unix:path=/dev/null/no-session-bus";
 // adds "/webkitgtk/bus-proxy-XXXXXX" and the like; a Unix socket name holds 107 bytes).
 constexpr size_t kRuntimeFolderLimit = 60;
 
+using TMainContext = std::unique_ptr<GMainContext, Platform::TGFree<g_main_context_unref>>;
+using TSource = std::unique_ptr<GSource, Platform::TGFree<g_source_unref>>;
+
+// The thread's default context for as long as it lives.
+class TContextScope {
+ public:
+  explicit TContextScope(GMainContext* context) : FContext(context) { g_main_context_push_thread_default(context); }
+  ~TContextScope() { g_main_context_pop_thread_default(FContext); }
+  TContextScope(const TContextScope&) = delete;
+  TContextScope& operator=(const TContextScope&) = delete;
+
+ private:
+  GMainContext* FContext;
+};
+
 struct TProbe {
   GDBusConnection* Connection = nullptr;
   bool Done = false;
@@ -34,8 +51,9 @@ void OnConnected(GObject*, GAsyncResult* result, gpointer data) {
 
 bool SessionBusAnswers(const std::string& address, int timeoutMs) {
   // A context of its own: nothing else of the program runs while the bus is asked.
-  GMainContext* context = g_main_context_new();
-  g_main_context_push_thread_default(context);
+  const TMainContext owned(g_main_context_new());
+  GMainContext* context = owned.get();
+  const TContextScope scope(context);
   TProbe probe;
   Platform::TGRef<GCancellable> cancel = Platform::TGRef<GCancellable>::Take(g_cancellable_new());
   g_dbus_connection_new_for_address(
@@ -51,21 +69,15 @@ bool SessionBusAnswers(const std::string& address, int timeoutMs) {
       break;
     }
     // Woken at least every 50 ms to look at the clock.
-    GSource* tick = g_timeout_source_new(50);
-    g_source_set_callback(tick, [](gpointer) { return G_SOURCE_REMOVE; }, nullptr, nullptr);
-    g_source_attach(tick, context);
+    const TSource tick(g_timeout_source_new(50));
+    g_source_set_callback(tick.get(), [](gpointer) { return G_SOURCE_REMOVE; }, nullptr, nullptr);
+    g_source_attach(tick.get(), context);
     g_main_context_iteration(context, TRUE);
-    g_source_destroy(tick);
-    g_source_unref(tick);
+    g_source_destroy(tick.get());
   }
-  const bool answered = probe.Connection != nullptr && !g_cancellable_is_cancelled(cancel.Get());
-  if (probe.Connection) {
-    g_dbus_connection_close_sync(probe.Connection, nullptr, nullptr);
-    g_object_unref(probe.Connection);
-  }
-  g_main_context_pop_thread_default(context);
-  g_main_context_unref(context);
-  return answered;
+  const auto connection = Platform::TGRef<GDBusConnection>::Take(probe.Connection);
+  if (connection) g_dbus_connection_close_sync(connection.Get(), nullptr, nullptr);
+  return connection && !g_cancellable_is_cancelled(cancel.Get());
 }
 
 void DropDeadSessionBus() {
