@@ -6,7 +6,7 @@
 //   message_peak_memory current SIZE_MB    the host's own steps (UMainFormWebView.cpp):
 //                                          a text over 64 MiB dropped unread, else one
 //                                          copy out of the engine, unwrapped and parsed
-//                                          in place, and the decoded picture
+//                                          in place, the picture decoded over its text
 //   message_peak_memory previous SIZE_MB   the copies the host made before: the peer's
 //                                          copy, the copy read from it, two for the
 //                                          unwrapping, and the parser's

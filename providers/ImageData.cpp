@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "bridge/UWebViewBridge.h"
 #include "common/Base64.h"
 
 namespace {
@@ -19,7 +20,12 @@ void CheckDecodedImageSize(std::string_view text) {
     throw std::runtime_error("图片过大：解码后的图片超过 32 MiB 上限");
 }
 
-std::vector<uint8_t> DecodeImageData(std::string_view text) {
+TDecodedImage DecodeImageData(std::string_view text) {
   CheckDecodedImageSize(text);
-  return Base64DecodeLenient(Payload(text));
+  const std::string_view payload = Payload(text);
+  if (const std::span<char> writable = WritableRequestText(payload); !writable.empty()) {
+    const size_t size = Base64DecodeLenientInPlace(writable.data(), writable.size());
+    return TDecodedImage(reinterpret_cast<const uint8_t*>(writable.data()), size);
+  }
+  return TDecodedImage(Base64DecodeLenient(payload));
 }

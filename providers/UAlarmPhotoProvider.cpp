@@ -180,7 +180,7 @@ std::string SaveAlarmPhoto(std::string_view photoData, const std::string& alarmI
     if (HoldsPathCharacters(alarmId) || HoldsPathCharacters(deviceId))
       throw std::runtime_error("警告ID和设备ID不能包含 \\、/ 或 :");
     const std::string filePath = Platform::JoinPath(folder, fileName);
-    const std::vector<uint8_t> bytes = DecodeImageData(photoData);
+    const TDecodedImage bytes = DecodeImageData(photoData);
     CheckStoreRoom(folder, fileName, bytes.size());
     // Written beside the target and renamed over it: an old photo survives a failed write.
     Platform::WriteFileReplacing(filePath, bytes.data(), bytes.size());

@@ -52,7 +52,7 @@ std::string ResolveAlbumFolder(const std::string& picturesFolder, const std::str
 
 // A name made from the time never replaces a file (two saves in one second would):
 // the first free one of stem.png, stem_2.png, stem_3.png, ...
-std::string WriteUnderFreeName(const std::string& folder, const std::string& stem, const std::vector<uint8_t>& bytes) {
+std::string WriteUnderFreeName(const std::string& folder, const std::string& stem, const TDecodedImage& bytes) {
   for (int counter = 1; counter <= kMaxNameCounter; ++counter) {
     const std::string name = counter == 1 ? stem + ".png" : stem + "_" + std::to_string(counter) + ".png";
     const std::string path = Platform::JoinPath(folder, name);
@@ -102,7 +102,7 @@ std::string SaveScreenshot(std::string_view imageData, const std::string& fileNa
       filePath = Platform::JoinPath(albumFolder, name);
     }
 
-    const std::vector<uint8_t> bytes = DecodeImageData(imageData);
+    const TDecodedImage bytes = DecodeImageData(imageData);
     CheckStoreRoom(albumFolder, name, bytes.size());
     if (filePath.empty())
       filePath = WriteUnderFreeName(albumFolder, stem, bytes);

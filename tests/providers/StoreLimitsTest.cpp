@@ -43,6 +43,27 @@ TEST(ImageData, DecodedSizeIsKnownWithoutDecoding) {
   }
 }
 
+TEST(ImageData, DecodingOverTheTextGivesTheSameBytes) {
+  for (const char* text : {"", "QQ", "QUI", "QUJD", "QU JD\r\nRA==", "!!", "iVBORw0K\r\nGgo=", "/+/+AAEC"}) {
+    std::string buffer(text);
+    const std::vector<uint8_t> expected = Base64DecodeLenient(buffer);
+    buffer.resize(Base64DecodeLenientInPlace(buffer.data(), buffer.size()));
+    EXPECT_EQ(std::vector<uint8_t>(buffer.begin(), buffer.end()), expected) << text;
+  }
+}
+
+TEST(ImageData, ACallersMessageIsNotChangedByTheDecodingInPlace) {
+  const std::string message = R"({"type":"image_save","requestId":"r","imageData":"data:,QUJD","fileName":"a.png"})";
+  const std::string copy = message;
+  TestSupport::TTempFolder temp;
+  Platform::SetKnownFolderOverride(Platform::TKnownFolder::Pictures, temp.Join("Pictures"));
+  std::string reply;
+  EXPECT_TRUE(HandleBridgeMessage(message, reply));
+  Platform::SetKnownFolderOverride(Platform::TKnownFolder::Pictures, std::nullopt);
+  EXPECT_EQ(message, copy);
+  EXPECT_EQ(ReadText(Platform::JoinPath(temp.Join("Pictures"), "Screenshots/a.png")), "ABC");
+}
+
 TEST(ImageData, APictureOverTheLimitIsRefusedNamingIt) {
   // 32 MiB exactly passes, one byte more does not; skipped characters count for nothing.
   std::string over((kMaxDecodedImageBytes * 8 + 5) / 6, 'A');
