@@ -62,7 +62,7 @@ class TMainForm : public Ui::TForm {
   void OnWebResourceRequested(TWVBrowser& sender, TWVBrowser& aWebView, TWVWebResourceRequestedArgs& aArgs);
   // The message channel.
   void OnBrowserWebMessageReceived(TWVBrowser& sender, TWVBrowser& aWebView, TWVWebMessageReceivedArgs& aArgs);
-  void DispatchWebMessage(const std::string& message);
+  void DispatchWebMessage(std::string message);
   void PostBridgeReply(const std::string& reply);
   // Only the virtual origin's documents may replace the page.
   void OnBrowserNavigationStarting(TWVBrowser& sender, TWVNavigationStartingArgs& aArgs);

@@ -14,6 +14,7 @@
 #include "bundle/UWebAppBundle.h"
 #include "common/TextUtil.h"
 #include "platform/FileSystem.h"
+#include "platform/SecureZero.h"
 #include "platform/VirtualOrigin.h"
 #include "platform/ui/Dialogs.h"
 
@@ -272,15 +273,29 @@ void TMainForm::OnBrowserWebMessageReceived(TWVBrowser&, TWVBrowser&, TWVWebMess
     Log("已丢弃来源不可信的网页消息：" + source);
     return;
   }
+  // A page cannot make the host copy more than this: a larger message is dropped before
+  // its text is read, or at the latest right after (its UTF-8 form may be longer).
+  if (aArgs.WebMessageMinimumSize() > kMaxWebMessageBytes) {
+    Log("已丢弃过大的网页消息：超过 64 MiB 上限（至少 " + std::to_string(aArgs.WebMessageMinimumSize()) + " 字节）");
+    return;
+  }
   std::string json;
   if (!aArgs.GetWebMessageAsJson(json)) return;
+  if (json.size() > kMaxWebMessageBytes) {
+    Log("已丢弃过大的网页消息：超过 64 MiB 上限（" + std::to_string(json.size()) + " 字节）");
+    return;
+  }
   if (FLoadingPanel != nullptr) HideLoadingOverlay("OnBrowserWebMessageReceived: 收到前端消息");
-  DispatchWebMessage(UnwrapWebMessageJson(json));
+  // The one copy of the text that the host keeps: unwrapped and parsed in place.
+  UnwrapWebMessageJsonInPlace(json);
+  DispatchWebMessage(std::move(json));
 }
 
-void TMainForm::DispatchWebMessage(const std::string& message) {
+void TMainForm::DispatchWebMessage(std::string message) {
   std::string reply;
-  if (HandleBridgeMessage(message, reply)) PostBridgeReply(reply);
+  if (HandleBridgeMessage(std::move(message), reply)) PostBridgeReply(reply);
+  // A reply may hold the authentication seed or a token: gone once posted.
+  Platform::SecureZeroContents(reply);
 }
 
 void TMainForm::PostBridgeReply(const std::string& reply) {

@@ -4,23 +4,33 @@
 #include "platform/VirtualOrigin.h"
 
 namespace {
-std::string ReplaceAllOnce(std::string_view text, std::string_view from, std::string_view to) {
-  std::string out;
-  out.reserve(text.size());
-  size_t start = 0;
-  for (size_t found; (found = text.find(from, start)) != std::string_view::npos; start = found + from.size()) {
-    out.append(text, start, found - start);
-    out.append(to);
+// One left-to-right pass replacing each two-byte `from` by the byte `to`, in place.
+void ReplacePairInPlace(std::string& text, std::string_view from, char to) {
+  size_t write = 0;
+  for (size_t read = 0; read < text.size();) {
+    if (read + 1 < text.size() && text[read] == from[0] && text[read + 1] == from[1]) {
+      text[write++] = to;
+      read += 2;
+    } else {
+      text[write++] = text[read++];
+    }
   }
-  out.append(text.substr(start));
-  return out;
+  text.resize(write);
 }
 }  // namespace
 
+void UnwrapWebMessageJsonInPlace(std::string& json) {
+  if (json.size() < 2 || json.front() != '"' || json.back() != '"') return;
+  json.pop_back();
+  json.erase(0, 1);
+  ReplacePairInPlace(json, "\\\"", '"');
+  ReplacePairInPlace(json, "\\\\", '\\');
+}
+
 std::string UnwrapWebMessageJson(std::string_view json) {
-  if (json.size() < 2 || json.front() != '"' || json.back() != '"') return std::string(json);
-  const std::string inner = ReplaceAllOnce(json.substr(1, json.size() - 2), "\\\"", "\"");
-  return ReplaceAllOnce(inner, "\\\\", "\\");
+  std::string text(json);
+  UnwrapWebMessageJsonInPlace(text);
+  return text;
 }
 
 bool IsOnVirtualOrigin(std::string_view url) { return StartsWithNoCaseAscii(url, Platform::kVirtualOrigin); }

@@ -35,6 +35,10 @@ std::string BuildSeedReply(const std::string& requestId) {
   std::string seed;
   const TWipeGuard wipe({&seed}, {});
   seed = BuildAuthSeed();
+  // Room for the whole reply at once (every byte escaped at worst): a buffer that grew
+  // after the seed went in would leave a copy of it behind in freed memory. The poster
+  // wipes the reply once it is sent.
+  reply.Reserve(reply.Text().size() + 6 * seed.size() + 64);
   if (IsValidSeed(seed)) {
     reply.AddBool("ok", true).AddString("seed", seed);
     SeedLine("种子生成成功");

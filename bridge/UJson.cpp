@@ -2,11 +2,22 @@
 
 #include <limits>
 
+namespace {
+// Iterative parsing: nesting depth cannot exhaust the stack.
+constexpr unsigned kParseFlags =
+    rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseValidateEncodingFlag | rapidjson::kParseIterativeFlag;
+}  // namespace
+
 bool ParseJson(std::string_view text, TJsonDocument& document) {
-  // Iterative parsing: nesting depth cannot exhaust the stack.
-  constexpr unsigned kFlags =
-      rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseValidateEncodingFlag | rapidjson::kParseIterativeFlag;
-  document.Parse<kFlags>(text.data(), text.size());
+  document.Parse<kParseFlags>(text.data(), text.size());
+  return !document.HasParseError();
+}
+
+bool ParseJsonInPlace(std::string& text, TJsonDocument& document) {
+  // The in-place parser reads up to the terminating NUL: a NUL inside the text would
+  // end it early, where the counted parser sees the same byte as the end too.
+  if (text.find('\0') != std::string::npos) return ParseJson(text, document);
+  document.ParseInsitu<kParseFlags>(text.data());
   return !document.HasParseError();
 }
 

@@ -22,6 +22,9 @@ class EJsonError : public std::runtime_error {
 // The whole text as one JSON value; false for text that is not well-formed JSON
 // (trailing content included).
 bool ParseJson(std::string_view text, TJsonDocument& document);
+// The same, in place: the document's strings are the text's own bytes (no copy), so the
+// text is changed and must outlive the document.
+bool ParseJsonInPlace(std::string& text, TJsonDocument& document);
 
 // The member's value by exact name, the first one when a name occurs twice; nullptr
 // when absent. Raises EJsonError when `object` is not an object.

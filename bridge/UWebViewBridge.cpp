@@ -1,6 +1,7 @@
 #include "bridge/UWebViewBridge.h"
 
 #include <array>
+#include <cstdint>
 #include <exception>
 
 #include "bridge/UBridgeHandlers.h"
@@ -34,12 +35,41 @@ void BridgeLine(std::string_view text, std::string_view detail) {
 
 }  // namespace
 
+namespace {
+
+// The text of the request being handled (one at a time, on the user-interface thread).
+std::string* gRequestText = nullptr;
+
+class TRequestTextScope {
+ public:
+  explicit TRequestTextScope(std::string& text) { gRequestText = &text; }
+  ~TRequestTextScope() { gRequestText = nullptr; }
+  TRequestTextScope(const TRequestTextScope&) = delete;
+  TRequestTextScope& operator=(const TRequestTextScope&) = delete;
+};
+
+}  // namespace
+
+std::span<char> WritableRequestText(std::string_view part) {
+  if (gRequestText == nullptr || part.empty()) return {};
+  const auto begin = reinterpret_cast<std::uintptr_t>(gRequestText->data());
+  const auto at = reinterpret_cast<std::uintptr_t>(part.data());
+  if (at < begin || at - begin > gRequestText->size() || part.size() > gRequestText->size() - (at - begin)) return {};
+  return {gRequestText->data() + (at - begin), part.size()};
+}
+
 void WriteHandledLine(std::string_view type) { BridgeLine("已处理: ", type); }
 
 bool HandleBridgeMessage(const std::string& message, std::string& reply) {
+  return HandleBridgeMessage(std::string(message), reply);
+}
+
+bool HandleBridgeMessage(std::string&& message, std::string& reply) {
   reply.clear();
+  std::string text = std::move(message);  // the document's strings live in it
   TJsonDocument document;
-  if (!ParseJson(message, document)) return false;
+  if (!ParseJsonInPlace(text, document)) return false;
+  const TRequestTextScope scope(text);
   try {
     const TJsonValue& request = AsJsonObject(document);
     const std::string type = GetJsonString(request, "type", "");

@@ -45,6 +45,32 @@ std::string Base64Encode(const uint8_t* data, size_t size) {
   return out;
 }
 
+size_t Base64DecodeLenientInPlace(char* text, size_t size) {
+  auto* o = reinterpret_cast<unsigned char*>(text);
+  const auto* p = reinterpret_cast<const unsigned char*>(text);
+  const auto* end = p + size;
+  uint32_t bits = 0;
+  int count = 0;
+  for (; p < end; ++p) {
+    const uint8_t v = kDecode[*p];
+    if (v == kSkip) continue;
+    bits = (bits << 6) | v;
+    count += 6;
+    if (count >= 8) {
+      count -= 8;
+      *o++ = static_cast<unsigned char>(bits >> count);
+      bits &= (1u << count) - 1;
+    }
+  }
+  return static_cast<size_t>(o - reinterpret_cast<unsigned char*>(text));
+}
+
+size_t Base64DecodedSizeLenient(std::string_view text) {
+  size_t symbols = 0;
+  for (const char c : text) symbols += kDecode[static_cast<unsigned char>(c)] != kSkip;
+  return symbols / 4 * 3 + (symbols % 4) * 6 / 8;
+}
+
 std::vector<uint8_t> Base64DecodeLenient(std::string_view text) {
   std::vector<uint8_t> out(text.size() / 4 * 3 + 3);
   uint8_t* o = out.data();

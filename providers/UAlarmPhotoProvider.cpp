@@ -16,6 +16,7 @@
 #include "platform/KnownFolders.h"
 #include "platform/PathSpelling.h"
 #include "providers/ImageData.h"
+#include "providers/StoreLimits.h"
 
 namespace {
 
@@ -171,6 +172,7 @@ std::string SaveAlarmPhoto(std::string_view photoData, const std::string& alarmI
   TJsonWriter reply = StartReply("alarm_photo_save_response", requestId);
   try {
     if (photoData.empty() || alarmId.empty()) throw std::runtime_error("图片数据或警告ID不能为空");
+    CheckDecodedImageSize(photoData);  // before the folder is made: nothing written
     const std::string folder = GetAlarmPhotoFolder();
     // A folder that cannot be made shows up as the file write's own failure.
     Platform::CreateDirectories(folder);
@@ -178,7 +180,8 @@ std::string SaveAlarmPhoto(std::string_view photoData, const std::string& alarmI
     if (HoldsPathCharacters(alarmId) || HoldsPathCharacters(deviceId))
       throw std::runtime_error("警告ID和设备ID不能包含 \\、/ 或 :");
     const std::string filePath = Platform::JoinPath(folder, fileName);
-    const std::vector<uint8_t> bytes = DecodeImageData(photoData);
+    const TDecodedImage bytes = DecodeImageData(photoData);
+    CheckStoreRoom(folder, fileName, bytes.size());
     // Written beside the target and renamed over it: an old photo survives a failed write.
     Platform::WriteFileReplacing(filePath, bytes.data(), bytes.size());
 

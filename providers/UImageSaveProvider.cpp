@@ -11,6 +11,7 @@
 #include "platform/FileSystem.h"
 #include "platform/KnownFolders.h"
 #include "providers/ImageData.h"
+#include "providers/StoreLimits.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ std::string ResolveAlbumFolder(const std::string& picturesFolder, const std::str
 
 // A name made from the time never replaces a file (two saves in one second would):
 // the first free one of stem.png, stem_2.png, stem_3.png, ...
-std::string WriteUnderFreeName(const std::string& folder, const std::string& stem, const std::vector<uint8_t>& bytes) {
+std::string WriteUnderFreeName(const std::string& folder, const std::string& stem, const TDecodedImage& bytes) {
   for (int counter = 1; counter <= kMaxNameCounter; ++counter) {
     const std::string name = counter == 1 ? stem + ".png" : stem + "_" + std::to_string(counter) + ".png";
     const std::string path = Platform::JoinPath(folder, name);
@@ -80,6 +81,7 @@ std::string SaveScreenshot(std::string_view imageData, const std::string& fileNa
   reply.BeginObject().AddString("type", "image_save_response").AddString("requestId", requestId);
   try {
     if (imageData.empty()) throw std::runtime_error("图片数据不能为空");
+    CheckDecodedImageSize(imageData);  // before the album folder is made: nothing written
 
     std::string album = Trim(albumName);
     if (album.empty()) album = kDefaultAlbum;
@@ -100,7 +102,8 @@ std::string SaveScreenshot(std::string_view imageData, const std::string& fileNa
       filePath = Platform::JoinPath(albumFolder, name);
     }
 
-    const std::vector<uint8_t> bytes = DecodeImageData(imageData);
+    const TDecodedImage bytes = DecodeImageData(imageData);
+    CheckStoreRoom(albumFolder, name, bytes.size());
     if (filePath.empty())
       filePath = WriteUnderFreeName(albumFolder, stem, bytes);
     else

@@ -1,4 +1,8 @@
-// WebKitGTK's inspector switches: every WEBKIT_INSPECTOR* variable.
+// Variables that make GTK, GIO, GStreamer, WebKit or JavaScriptCore load code or open a
+// tool: every WEBKIT_* (the remote inspector, the injected bundle, the web process's
+// program, the sandbox), GTK's modules and debug flags, GIO's and GStreamer's module
+// folders, every JSC_* option, and the dynamic loader's variables, which the program's
+// own process has already read but the web processes it starts would read anew.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -9,7 +13,24 @@
 
 namespace Platform {
 
-bool IsWebEngineSwitch(std::string_view name) { return name.rfind("WEBKIT_INSPECTOR", 0) == 0; }
+namespace {
+
+bool StartsWith(std::string_view name, std::string_view prefix) { return name.rfind(prefix, 0) == 0; }
+
+}  // namespace
+
+bool IsWebEngineSwitch(std::string_view name) {
+  static constexpr std::string_view kPrefixes[] = {"WEBKIT_", "JSC_", "GST_PLUGIN_PATH", "GST_PLUGIN_SYSTEM_PATH",
+                                                   "GST_REGISTRY"};
+  static constexpr std::string_view kNames[] = {"GTK_DEBUG",   "GTK_MODULES",       "GTK3_MODULES",   "GTK_PATH",
+                                                "GIO_EXTRA_MODULES", "GIO_MODULE_DIR", "LD_PRELOAD", "LD_AUDIT",
+                                                "LD_LIBRARY_PATH"};
+  for (std::string_view prefix : kPrefixes)
+    if (StartsWith(name, prefix)) return true;
+  for (std::string_view exact : kNames)
+    if (name == exact) return true;
+  return false;
+}
 
 void RemoveWebEngineSwitches() {
   // The names first: unsetenv changes the array being walked.

@@ -54,6 +54,9 @@ class TWVWebMessageReceivedArgs {
   // The posted value as JSON text (a string value arrives as a JSON string literal);
   // false when it cannot be read.
   virtual bool GetWebMessageAsJson(std::string& json) const = 0;
+  // The least number of bytes that the JSON text takes in UTF-8, known without copying
+  // it (the engine's UTF-16 length): a message too large to take is dropped unread.
+  virtual size_t WebMessageMinimumSize() const = 0;
   // The URL of the document that posted it. Only top-level documents can post.
   virtual std::string Source() const = 0;
 };

@@ -381,6 +381,23 @@ TEST_F(MainFormWebViewTest, ObjectAndStringMessagesGetTheSameReplyAndTheFirstHid
   EXPECT_EQ(Browser().Posted.size(), 2u);
 }
 
+TEST_F(MainFormWebViewTest, AMessageOver64MiBIsDroppedUnreadWithATraceLine) {
+  auto form = ShowCreated();
+  const std::string head = R"({"type":"image_save","requestId":"r1","fileName":"x.png","imageData":"data:,)";
+  const std::string tail = "\"}";
+  const size_t limit = size_t{64} << 20;
+  std::string message = head + std::string(limit - head.size() - tail.size(), '!') + tail;  // exactly the limit
+  ASSERT_EQ(message.size(), limit);
+  FWeb->PostFromPage(message, kOrigin);
+  EXPECT_EQ(FWeb->MessageReads, 1u);
+  ASSERT_EQ(Browser().Posted.size(), 1u) << "a message of the limit itself is handled";
+  message.insert(head.size(), "!");
+  FWeb->PostFromPage(message, kOrigin);
+  EXPECT_EQ(FWeb->MessageReads, 1u) << "the larger one is never read";
+  EXPECT_EQ(Browser().Posted.size(), 1u);
+  EXPECT_TRUE(Traced("已丢弃过大的网页消息：超过 64 MiB 上限（至少 " + std::to_string(limit + 1) + " 字节）"));
+}
+
 TEST_F(MainFormWebViewTest, MessagesFromAnotherOriginAreDroppedUnread) {
   auto form = ShowCreated();
   FWeb->PostFromPage(kRequest, "https://evil.invalid/");

@@ -189,7 +189,7 @@ TWVWebResourceResponseRef TScriptedWebViewBackend::Request(const std::string& ur
 
 void TScriptedWebViewBackend::PostFromPage(const std::string& json, const std::string& source, size_t browser) {
   TWVBrowser& live = Live(*Browsers.at(browser));
-  TScriptedMessageArgs args(json, source);
+  TScriptedMessageArgs args(json, source, &MessageReads);
   if (live.OnWebMessageReceived) live.OnWebMessageReceived(live, live, args);
 }
 

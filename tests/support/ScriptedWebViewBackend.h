@@ -69,17 +69,21 @@ class TScriptedResourceArgs : public TWVWebResourceRequestedArgs {
 
 class TScriptedMessageArgs : public TWVWebMessageReceivedArgs {
  public:
-  TScriptedMessageArgs(std::string json, std::string source) : FJson(std::move(json)), FSource(std::move(source)) {}
+  TScriptedMessageArgs(std::string json, std::string source, size_t* reads = nullptr)
+      : FJson(std::move(json)), FSource(std::move(source)), FReads(reads) {}
   bool GetWebMessageAsJson(std::string& json) const override {
+    if (FReads) ++*FReads;
     json = FJson;
     return Readable;
   }
   std::string Source() const override { return FSource; }
+  size_t WebMessageMinimumSize() const override { return FJson.size(); }
   bool Readable = true;
 
  private:
   std::string FJson;
   std::string FSource;
+  size_t* FReads;
 };
 
 class TScriptedWebViewBackend : public IWebViewBackend {
@@ -88,6 +92,8 @@ class TScriptedWebViewBackend : public IWebViewBackend {
   // How a loader's start ends: at once (the default), with an error, or never.
   enum class TLoaderOutcome { InitializeAtStart, FailAtStart, Never };
   TLoaderOutcome LoaderOutcome = TLoaderOutcome::InitializeAtStart;
+  // How often the host read a page message's text.
+  size_t MessageReads = 0;
   std::string LoaderError = "runtime missing";
   // Making this many more loaders raises (the runtime's component is unusable).
   int LoaderCreateFailures = 0;

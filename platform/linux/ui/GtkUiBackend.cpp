@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/DeveloperTools.h"
 #include "platform/ProgramId.h"
 #include "platform/linux/GRef.h"
 #include "platform/linux/ui/GtkApplicationIcon.h"
@@ -119,6 +120,30 @@ class TGtkUiBackend final : public IUiBackend {
   bool FQuit = false;
 };
 
+// GTK opens its inspector on Ctrl+Shift+D and Ctrl+Shift+I (the window's
+// "enable-debugging" key signal) whenever the user's GSettings allow it. Every window
+// stops the signal itself from the moment it is realised, so GTK's own handler (which
+// runs last) never runs.
+gboolean RefuseDebugging(GtkWindow* window, gboolean, gpointer) {
+  g_signal_stop_emission_by_name(window, "enable-debugging");
+  return TRUE;
+}
+
+gboolean OnWidgetRealized(GSignalInvocationHint*, guint, const GValue* parameters, gpointer) {
+  GObject* widget = static_cast<GObject*>(g_value_get_object(&parameters[0]));
+  static const char* const kTag = "pellokin-no-inspector";
+  if (GTK_IS_WINDOW(widget) && !g_object_get_data(widget, kTag)) {
+    g_object_set_data(widget, kTag, GINT_TO_POINTER(1));
+    g_signal_connect(widget, "enable-debugging", G_CALLBACK(RefuseDebugging), nullptr);
+  }
+  return TRUE;  // stay for the next window
+}
+
+void CloseInspectorKeys() {
+  g_type_class_unref(g_type_class_ref(GTK_TYPE_WINDOW));  // its signals exist once the class does
+  g_signal_add_emission_hook(g_signal_lookup("realize", GTK_TYPE_WIDGET), 0, OnWidgetRealized, nullptr, nullptr);
+}
+
 }  // namespace
 }  // namespace Ui::Gtk
 
@@ -132,6 +157,7 @@ std::unique_ptr<Ui::IUiBackend> Ui::CreatePlatformUiBackend() {
     throw EUiError(std::string("pellokin: cannot open a display (DISPLAY=") + (display ? display : "unset") +
                    "); the program needs a graphical desktop.");
   }
+  if (!Platform::DeveloperToolsBuilt()) Gtk::CloseInspectorKeys();
   // The launcher's activation token brings the first window to the front on Wayland;
   // the processes that the program starts (the web view's) must not take it along.
   if (const char* token = g_getenv("XDG_ACTIVATION_TOKEN"); token != nullptr) {

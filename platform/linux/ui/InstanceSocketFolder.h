@@ -12,6 +12,10 @@ namespace Ui::Gtk {
 // (no group or other permission bits).
 bool IsOwnPrivateFolder(const std::string& path);
 
+// "pellokin-<uid>" in the parent folder, made 0700 when missing and checked as above.
+// Nothing when another user made it first.
+std::optional<std::string> OwnFolderIn(const std::string& parent);
+
 // $XDG_RUNTIME_DIR when it is absolute and such a folder; else "pellokin-<uid>" in the
 // temporary folder, made 0700 when missing and then checked the same way. Nothing when
 // neither serves (another user made the temporary one first).

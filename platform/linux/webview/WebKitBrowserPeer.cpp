@@ -5,6 +5,7 @@
 #include <jsc/jsc.h>
 
 #include "platform/DeveloperTools.h"
+#include "platform/SecureZero.h"
 #include "platform/linux/webview/PageScripts.h"
 #include "platform/linux/webview/WebKitHiddenPage.h"
 #include "platform/linux/webview/WebKitLockdown.h"
@@ -33,17 +34,27 @@ class TResourceRequestedArgs final : public TWVWebResourceRequestedArgs {
   TWVWebResourceResponseRef FResponse;
 };
 
+// The message stays the engine's JavaScript string until the host reads it: its length
+// is known without a copy, and the host's copy is made only for a message it takes.
 class TWebMessageArgs final : public TWVWebMessageReceivedArgs {
  public:
-  TWebMessageArgs(std::string json, std::string source) : FJson(std::move(json)), FSource(std::move(source)) {}
+  TWebMessageArgs(TGRef<JSCValue> message, std::string source) : FMessage(std::move(message)), FSource(std::move(source)) {}
   bool GetWebMessageAsJson(std::string& json) const override {
-    json = FJson;
+    TGString text(jsc_value_to_string(FMessage.Get()));
+    if (!text.Get()) return false;
+    json.assign(text.Get());
     return true;
+  }
+  size_t WebMessageMinimumSize() const override {
+    auto length = TGRef<JSCValue>::Take(jsc_value_object_get_property(FMessage.Get(), "length"));
+    if (!length || !jsc_value_is_number(length.Get())) return 0;
+    const double units = jsc_value_to_double(length.Get());
+    return units > 0 ? static_cast<size_t>(units) : 0;
   }
   std::string Source() const override { return FSource; }
 
  private:
-  std::string FJson;
+  TGRef<JSCValue> FMessage;
   std::string FSource;
 };
 
@@ -60,7 +71,7 @@ void OnScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, 
   if (!peer->Created() || !value || !jsc_value_is_object(value)) return;
   auto message = TGRef<JSCValue>::Take(jsc_value_object_get_property(value, "message"));
   if (!message || !jsc_value_is_string(message.Get())) return;
-  TWebMessageArgs args(StringProperty(value, "message"), StringProperty(value, "source"));
+  TWebMessageArgs args(std::move(message), StringProperty(value, "source"));
   TWVBrowser& owner = peer->Owner();
   if (owner.OnWebMessageReceived) owner.OnWebMessageReceived(owner, owner, args);
 }
@@ -289,8 +300,18 @@ bool TWebKitBrowserPeer::AddScriptToExecuteOnDocumentCreated(const std::string& 
 
 bool TWebKitBrowserPeer::PostWebMessageAsString(const std::string& text) {
   if (!CoreWebView2()) return false;
-  return ExecuteScript("window.chrome && window.chrome.webview && window.chrome.webview.__pellokinDeliver(" +
-                       JavaScriptStringLiteral(text) + ");");
+  // One buffer of the exact size, wiped once WebKit has taken its copy: a reply may
+  // hold the authentication seed or a token.
+  static constexpr std::string_view kHead = "window.chrome && window.chrome.webview && window.chrome.webview.__pellokinDeliver(";
+  static constexpr std::string_view kTail = ");";
+  std::string script;
+  script.reserve(kHead.size() + JavaScriptStringLiteralSize(text) + kTail.size());
+  script.append(kHead);
+  AppendJavaScriptStringLiteral(script, text);
+  script.append(kTail);
+  const bool posted = ExecuteScript(script);
+  SecureZeroContents(script);
+  return posted;
 }
 
 bool TWebKitBrowserPeer::AddWebResourceRequestedFilter(const std::string& pattern, TWVWebResourceContext) {

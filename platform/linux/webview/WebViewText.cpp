@@ -74,9 +74,42 @@ std::vector<std::pair<std::string, std::string>> SplitHeaderBlock(std::string_vi
   return headers;
 }
 
+namespace {
+
+bool IsLineOrParagraphSeparator(std::string_view text, size_t i) {
+  return static_cast<unsigned char>(text[i]) == 0xE2 && i + 2 < text.size() &&
+         static_cast<unsigned char>(text[i + 1]) == 0x80 &&
+         (static_cast<unsigned char>(text[i + 2]) == 0xA8 || static_cast<unsigned char>(text[i + 2]) == 0xA9);
+}
+
+}  // namespace
+
+size_t JavaScriptStringLiteralSize(std::string_view text) {
+  size_t size = 2;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == '"' || c == '\\' || c == '\n' || c == '\r' || c == '\t') {
+      size += 2;
+    } else if (c == '<' || c < 0x20 || c == 0x7F) {
+      size += 6;
+    } else if (IsLineOrParagraphSeparator(text, i)) {
+      size += 6;
+      i += 2;
+    } else {
+      size += 1;
+    }
+  }
+  return size;
+}
+
 std::string JavaScriptStringLiteral(std::string_view text) {
   std::string out;
-  out.reserve(text.size() + 2);
+  out.reserve(JavaScriptStringLiteralSize(text));
+  AppendJavaScriptStringLiteral(out, text);
+  return out;
+}
+
+void AppendJavaScriptStringLiteral(std::string& out, std::string_view text) {
   out += '"';
   for (size_t i = 0; i < text.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
@@ -92,8 +125,7 @@ std::string JavaScriptStringLiteral(std::string_view text) {
           char escape[8];
           std::snprintf(escape, sizeof escape, "\\u%04X", c);
           out += escape;
-        } else if (c == 0xE2 && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x80 &&
-                   (static_cast<unsigned char>(text[i + 2]) == 0xA8 || static_cast<unsigned char>(text[i + 2]) == 0xA9)) {
+        } else if (IsLineOrParagraphSeparator(text, i)) {
           out += static_cast<unsigned char>(text[i + 2]) == 0xA8 ? "\\u2028" : "\\u2029";
           i += 2;
         } else {
@@ -102,7 +134,6 @@ std::string JavaScriptStringLiteral(std::string_view text) {
     }
   }
   out += '"';
-  return out;
 }
 
 }  // namespace Platform

@@ -29,5 +29,9 @@ std::vector<std::pair<std::string, std::string>> SplitHeaderBlock(std::string_vi
 // The text as a JavaScript string literal in double quotes, safe to embed in a script:
 // quotes, backslashes, control characters, U+2028, U+2029 and '<' are escaped.
 std::string JavaScriptStringLiteral(std::string_view text);
+// The same, appended to out; and its exact size, so that a buffer holding a reply with
+// a secret can be made large enough at once (one that grows leaves copies behind).
+void AppendJavaScriptStringLiteral(std::string& out, std::string_view text);
+size_t JavaScriptStringLiteralSize(std::string_view text);
 
 }  // namespace Platform

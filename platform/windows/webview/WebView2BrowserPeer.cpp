@@ -12,6 +12,7 @@
 
 #include "platform/DebugOutput.h"
 #include "platform/DeveloperTools.h"
+#include "platform/SecureZero.h"
 #include "platform/windows/Utf16.h"
 #include "platform/windows/webview/ComHandler.h"
 #include "platform/windows/webview/CoTaskString.h"
@@ -66,6 +67,11 @@ class TWebMessageArgs final : public TWVWebMessageReceivedArgs {
     if (FAILED(FArgs->get_WebMessageAsJson(text.Put())) || text.Get() == nullptr) return false;
     json = text.Utf8();
     return true;
+  }
+  size_t WebMessageMinimumSize() const override {
+    TCoTaskString text;
+    if (FAILED(FArgs->get_WebMessageAsJson(text.Put())) || text.Get() == nullptr) return 0;
+    return wcslen(text.Get());
   }
   std::string Source() const override {
     TCoTaskString text;
@@ -147,7 +153,13 @@ class TWebView2BrowserPeer final : public IWVBrowserPeer {
   }
 
   bool PostWebMessageAsString(const std::string& text) override {
-    return FCore && SUCCEEDED(FCore->PostWebMessageAsString(Utf8ToWide(text).c_str()));
+    if (!FCore) return false;
+    // The reply may hold the authentication seed or a token: its UTF-16 copy is wiped
+    // once the runtime has taken it.
+    std::wstring wide = Utf8ToWide(text);
+    const bool posted = SUCCEEDED(FCore->PostWebMessageAsString(wide.c_str()));
+    SecureZeroContents(wide);
+    return posted;
   }
 
   bool AddWebResourceRequestedFilter(const std::string& pattern, TWVWebResourceContext) override {

@@ -1,4 +1,4 @@
-// WebKitGTK's inspector switches leave the environment; nothing else does.
+// The variables that load code or open a tool leave the environment; nothing else does.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -6,12 +6,18 @@
 
 namespace {
 
-TEST(EngineSwitches, EveryInspectorVariableGoesAndOthersStay) {
-  const char* const removed[] = {"WEBKIT_INSPECTOR_SERVER", "WEBKIT_INSPECTOR_HTTP_SERVER",
-                                 "WEBKIT_INSPECTOR_ANYTHING_NEW", "WEBKIT_INSPECTOR"};
-  const char* const kept[] = {"WEBKIT_DISABLE_COMPOSITING_MODE", "MY_WEBKIT_INSPECTOR_SERVER", "webkit_inspector_server",
-                              "WEBKIT_INSPECTO"};
-  for (const char* name : removed) setenv(name, "127.0.0.1:9345", 1);
+TEST(EngineSwitches, EveryCodeOrToolVariableGoesAndOthersStay) {
+  const char* const removed[] = {"WEBKIT_INSPECTOR_SERVER", "WEBKIT_INSPECTOR_HTTP_SERVER", "WEBKIT_INSPECTOR",
+                                 "WEBKIT_INJECTED_BUNDLE_PATH", "WEBKIT_EXEC_PATH", "WEBKIT_DISABLE_COMPOSITING_MODE",
+                                 "WEBKIT_ANYTHING_NEW", "GTK_DEBUG", "GTK_MODULES", "GTK3_MODULES", "GTK_PATH",
+                                 "GIO_EXTRA_MODULES", "GIO_MODULE_DIR", "GST_PLUGIN_PATH", "GST_PLUGIN_PATH_1_0",
+                                 "GST_PLUGIN_SYSTEM_PATH", "GST_PLUGIN_SYSTEM_PATH_1_0", "GST_REGISTRY",
+                                 "GST_REGISTRY_1_0", "GST_REGISTRY_UPDATE", "JSC_useJIT", "JSC_OPTIONS",
+                                 "LD_PRELOAD", "LD_AUDIT", "LD_LIBRARY_PATH"};
+  const char* const kept[] = {"MY_WEBKIT_INSPECTOR_SERVER", "webkit_inspector_server", "WEBKIT", "GTK_THEME",
+                              "GTK_DEBUGGER", "GTK_MODULES_X", "GST_DEBUG", "GIO_USE_VFS", "LD_BIND_NOW",
+                              "LD_PRELOADED", "JSC", "XJSC_useJIT", "GDK_BACKEND"};
+  for (const char* name : removed) setenv(name, "/tmp/x", 1);
   for (const char* name : kept) setenv(name, "1", 1);
 
   Platform::RemoveWebEngineSwitches();

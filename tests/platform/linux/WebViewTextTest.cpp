@@ -72,3 +72,20 @@ TEST(WebViewText, JavaScriptLiteralEscapesWhatCouldEndOrBreakIt) {
   EXPECT_EQ(JavaScriptStringLiteral("a\xE2\x80\xA8" "b\xE2\x80\xA9" "c"), R"("a\u2028b\u2029c")");
   EXPECT_EQ(JavaScriptStringLiteral("中文"), "\"中文\"");
 }
+
+// The reply buffer that may hold a secret is made its exact size at once: the size
+// matches what is written, so the buffer never grows and leaves no copy behind.
+TEST(WebViewText, JavaScriptLiteralSizeIsExact) {
+  const std::string cases[] = {"", R"({"seed":"a\"b"})", "l1\nl2\r\t\x01\x7F", "</script>", "a\xE2\x80\xA8" "b\xE2\x80\xA9",
+                               "\xE2\x80", "中文", std::string(1000, '"')};
+  for (const std::string& text : cases) {
+    std::string out;
+    const size_t size = JavaScriptStringLiteralSize(text);
+    out.reserve(size);
+    const size_t capacity = out.capacity();
+    AppendJavaScriptStringLiteral(out, text);
+    EXPECT_EQ(out.size(), size) << text;
+    EXPECT_EQ(out.capacity(), capacity) << text;
+    EXPECT_EQ(out, JavaScriptStringLiteral(text));
+  }
+}
