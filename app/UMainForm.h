@@ -71,7 +71,9 @@ class TMainForm : public Ui::TForm {
   // Recovery when the browser's processes fail.
   void OnBrowserProcessFailed(TWVBrowser& sender, const TWVProcessFailedArgs& aArgs);
   void ReloadEntryPage();
-  void ScheduleRecreateBrowser();
+  // A new browser once the failed one's event has returned; from a new environment
+  // when asked (the browser process is gone), else from the loader's.
+  void ScheduleRecreateBrowser(bool newEnvironment);
   void RecreateBrowser();
   // After the host gave up: a restore of the window or a second start tries once more.
   void RetryRecoveryAfterGivingUp();
@@ -106,6 +108,7 @@ class TMainForm : public Ui::TForm {
   TRecoveryPolicy FRecovery;
   // Creates the browser anew once the failed one's event has returned.
   Ui::TTimer* FTimerRecreateBrowser = nullptr;
+  bool FRecreateNewEnvironment = false;
   // Held by the window while it is open: a delayed resume notice touches the window
   // only while it can still lock this (on the user-interface thread).
   std::shared_ptr<TMainForm*> FResumeTarget;

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "tests/platform/windows/standin/StandInArgs.h"
+#include "tests/platform/windows/standin/StandInHang.h"
 #include "tests/platform/windows/standin/StandInStrict.h"
 
 namespace StandIn {
@@ -375,6 +376,11 @@ void TWebView::LoadDocument(const std::wstring& uri) {
     Record("document-failed " + Narrow(uri.c_str()));
     return;
   }
+  if (PageHangs(this)) {
+    // The hung page process would have to commit the document.
+    Record("document-not-committed " + Narrow(uri.c_str()));
+    return;
+  }
   FDocument = WithoutFragment(uri);
   ++FDocuments;
   FScriptsRanInDocument = FScriptsInPlace;
@@ -430,6 +436,10 @@ int TWebView::PageRequest(const std::wstring& target, COREWEBVIEW2_WEB_RESOURCE_
 
 void TWebView::PagePost(const std::wstring& json, const std::wstring& source) {
   if (!Alive() || FDocument.empty()) return;
+  if (PageHangs(this)) {
+    Record("post-not-run (the page hangs)");
+    return;
+  }
   auto args = Make<TWebMessageArgs>(json, source.empty() ? FDocument : source);
   Record("post " + Shorten(Narrow(json.c_str())));
   Raise(FWebMessageReceived, args.Get());
