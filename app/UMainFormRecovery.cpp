@@ -104,17 +104,20 @@ void TMainForm::ReloadEntryPage() {
 void TMainForm::RecreateBrowser() {
   FTimerRecreateBrowser->SetEnabled(false);
   Ui::FreeAndNil(FTimerRecreateBrowser);  // the timer's own event may free it
-  // The old browser goes with its controller, and, unless the environment is still
-  // good, the loader with its environment; the window parent stays and takes the new
-  // browser.
-  if (FWVWindowParent != nullptr) FWVWindowParent->SetBrowser(nullptr);
-  Ui::FreeAndNil(FWVBrowser);
-  if (FRecreateNewEnvironment) Ui::FreeAndNil(FWVLoader);
+  // The old browser goes with its controller; the window parent stays and takes the
+  // new browser.
+  FreeBrowser();
+  const bool newEnvironment = FRecreateNewEnvironment;
   FRecreateNewEnvironment = false;
-  FWebResourceFilterInstalled = false;
   if (FWVWindowParent == nullptr) {
+    FreeLoader();
     FWebViewCreated = false;  // the next show starts over
     return;
   }
-  StartBrowser();
+  if (!newEnvironment) {
+    StartBrowser();  // the environment is still good
+    return;
+  }
+  // The loader goes with its environment, once the old browser has ended.
+  StartBrowserAfterOldBrowserExited();
 }
