@@ -163,6 +163,17 @@ TEST_F(EndToEndWindows, PageComesBackAfterItsProcessOrTheBrowserProcessDiesAndNo
   }
   EXPECT_EQ(environments, 2);
   EXPECT_EQ(documents, 3);
+  // The new environment waits until every process of the old browser has ended; one
+  // made earlier would join the dying browser and get no controller.
+  uint64_t exited = 0, requested = 0;
+  for (const auto& line : run.Record()) {
+    if (line.Text.rfind("browser-process-exited kind=1", 0) == 0 && exited == 0) exited = line.Tick;
+    if (line.Text.rfind("environment-requested", 0) == 0) requested = line.Tick;
+  }
+  EXPECT_NE(exited, 0u) << run.RecordDump();
+  EXPECT_GE(requested, exited) << run.RecordDump();
+  EXPECT_FALSE(run.RecordedPrefix("controller-failed")) << run.RecordDump();
+  EXPECT_FALSE(run.RecordedPrefix("environment-joins-dying-browser")) << run.RecordDump();
   EXPECT_EQ(listeners, 3) << "the resume listener is in every document";
   EXPECT_TRUE(run.Recorded("controller-close handlers-left=0"));
 

@@ -347,8 +347,27 @@ TEST_F(WebView2Browser, ProcessFailuresArriveWithTheirKind) {
                            TWVProcessFailedKind::Other, TWVProcessFailedKind::BrowserProcessExited}));
   EXPECT_FALSE(FBrowser->Navigate(kOrigin)) << "calls on a dead browser fail";
 
-  // The browser comes back from a new environment; the dead controller is closed first.
+  // The old browser's processes take a while to end; an environment for its folder
+  // made meanwhile joins the dying browser, and its controller fails.
+  EXPECT_FALSE(FLoader.BrowserProcessExited());
+  {
+    TWVLoader early(nullptr);
+    early.SetUserDataFolder(FData.Join("Cache"));
+    ASSERT_TRUE(early.StartWebView2());
+    ASSERT_TRUE(PumpThreadUntil([&] { return early.Initialized(); }));
+    TWVBrowser joined(nullptr);
+    std::vector<TWVResult> codes;
+    joined.OnInitializationError = [&](TWVBrowser&, TWVResult code, const std::string&) { codes.push_back(code); };
+    ASSERT_TRUE(joined.CreateBrowser(FParent->Handle(), early.Environment()));
+    ASSERT_TRUE(PumpThreadUntil([&] { return !codes.empty(); }));
+    EXPECT_EQ(codes, std::vector<TWVResult>{WV_E_INVALID_STATE});
+  }
+  ASSERT_TRUE(PumpThreadUntil([&] { return FLoader.BrowserProcessExited(); })) << FRecord.Dump();
+  EXPECT_TRUE(FRecord.HasPrefix("browser-process-exited kind=1 ")) << FRecord.Dump();
+
+  // Then the browser comes back from a new environment; the dead controller is closed first.
   TWVLoader fresh(nullptr);
+  fresh.SetUserDataFolder(FData.Join("Cache"));
   ASSERT_TRUE(fresh.StartWebView2());
   ASSERT_TRUE(PumpThreadUntil([&] { return fresh.Initialized(); }));
   FCreated = false;
