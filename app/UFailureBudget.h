@@ -1,6 +1,6 @@
 #pragma once
 // How often the browser may fail before the host stops recovering it: a failure is
-// recovered unless it makes kFailureLimit failures within kFailureWindowMs.
+// recovered unless it makes `limit` failures within `windowMs`.
 
 #include <cstddef>
 #include <cstdint>
@@ -8,8 +8,12 @@
 
 class TFailureBudget {
  public:
+  // Process exits: three within a minute.
   static constexpr size_t kFailureLimit = 3;
   static constexpr uint32_t kFailureWindowMs = 60000;
+
+  explicit TFailureBudget(size_t limit = kFailureLimit, uint32_t windowMs = kFailureWindowMs)
+      : FLimit(limit), FWindowMs(windowMs) {}
 
   // Counts a failure at the tick count `now` (milliseconds, wrapping at 32 bits).
   // True while recovery may go on; false once the limit is reached, and from then on
@@ -20,6 +24,8 @@ class TFailureBudget {
   void Reopen() { FExhausted = false; }
 
  private:
+  size_t FLimit;
+  uint32_t FWindowMs;
   std::vector<uint32_t> FFailureTicks;
   bool FExhausted = false;
 };

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "app/URecoveryPolicy.h"
+#include "app/UStartRetry.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Messages.h"
@@ -55,6 +56,25 @@ class TMainForm : public Ui::TForm {
   // returned, from the user-interface thread's own loop.
   void ShowMessageBoxLater(const std::string& text);
   void OnBrowserInitializationError(TWVBrowser& sender, TWVResult aErrorCode, const std::string& aErrorMessage);
+  // Start-up failures that heal by themselves (UStartRetry): the browser and the loader
+  // are freed and the start is tried again after the delay, from a timer (never inside
+  // the runtime's event).
+  void ScheduleStartRetry(uint32_t delayMs);
+  void RetryStart();
+  void FreeBrowser();
+  void FreeLoader();
+  // An environment that arrives after the loader's wait (its time-out box): the
+  // browser is built when it comes, not at the next show.
+  void WatchLateEnvironment();
+  void OnLateEnvironmentTimer();
+  // After the browser process was lost: the new environment is made once every process
+  // of the old browser has ended (at most kBrowserExitWaitMs), so that it does not
+  // join the dying browser.
+  void StartBrowserAfterOldBrowserExited();
+  void OnBrowserExitTimer();
+  // A one-shot or repeating timer of the window in the field; replaces the field's timer.
+  void StartWindowTimer(Ui::TTimer*& timer, uint32_t intervalMs, void (TMainForm::*onTimer)());
+  static void StopWindowTimer(Ui::TTimer*& timer);
   // Serving the bundle.
   void EnsureWebBundleLoaded();
   void InstallWebResourceFilter();
@@ -71,7 +91,9 @@ class TMainForm : public Ui::TForm {
   // Recovery when the browser's processes fail.
   void OnBrowserProcessFailed(TWVBrowser& sender, const TWVProcessFailedArgs& aArgs);
   void ReloadEntryPage();
-  void ScheduleRecreateBrowser();
+  // A new browser once the failed one's event has returned; from a new environment
+  // when asked (the browser process is gone), else from the loader's.
+  void ScheduleRecreateBrowser(bool newEnvironment);
   void RecreateBrowser();
   // After the host gave up: a restore of the window or a second start tries once more.
   void RetryRecoveryAfterGivingUp();
@@ -106,6 +128,12 @@ class TMainForm : public Ui::TForm {
   TRecoveryPolicy FRecovery;
   // Creates the browser anew once the failed one's event has returned.
   Ui::TTimer* FTimerRecreateBrowser = nullptr;
+  bool FRecreateNewEnvironment = false;
+  TStartRetry FStartRetry;
+  Ui::TTimer* FTimerStartRetry = nullptr;
+  Ui::TTimer* FTimerLateEnvironment = nullptr;
+  Ui::TTimer* FTimerBrowserExit = nullptr;
+  uint32_t FBrowserExitWaitStart = 0;
   // Held by the window while it is open: a delayed resume notice touches the window
   // only while it can still lock this (on the user-interface thread).
   std::shared_ptr<TMainForm*> FResumeTarget;

@@ -1,6 +1,7 @@
 // The main window's recovery when the browser's processes fail: the page's process
 // is replaced by reloading the entry page, a lost browser process by a new browser
-// from a new environment, and a page that hangs past its grace period is reloaded.
+// from a new environment, and a page that hangs past its grace period is reloaded,
+// and when it still hangs, given a new browser (and so a new page process).
 // A browser that keeps failing is left alone and the user is told; the next restore
 // of the window tries once more.
 #include <exception>
@@ -39,7 +40,10 @@ void TMainForm::OnBrowserProcessFailed(TWVBrowser&, const TWVProcessFailedArgs& 
         Log("WebView 恢复：已停止恢复，本次失败不再处理。");
       return;
     case TRecoveryAction::GiveUp:
-      Log("WebView 恢复：60 秒内已失败 3 次，停止恢复，请用户重新启动程序。");
+      if (FRecovery.GaveUpOnHangs())
+        Log("WebView 恢复：10 分钟内页面已 3 次持续无响应，停止恢复，请用户重新启动程序。");
+      else
+        Log("WebView 恢复：60 秒内已失败 3 次，停止恢复，请用户重新启动程序。");
       ShowMessageBoxLater(Tr("err.webview_crashed"));
       return;
     case TRecoveryAction::Reload:
@@ -54,10 +58,16 @@ void TMainForm::OnBrowserProcessFailed(TWVBrowser&, const TWVProcessFailedArgs& 
       ShowLoadingOverlay("OnBrowserProcessFailed: 页面进程已失效");
       ReloadEntryPage();
       return;
+    case TRecoveryAction::ReplaceBrowser:
+      // The reload went into the same hung page process; a new controller gets a new one.
+      Log("WebView 恢复：重新加载后页面仍无响应，关闭控制器并在同一环境中重新创建浏览器。");
+      ShowLoadingOverlay("OnBrowserProcessFailed: 页面仍无响应");
+      ScheduleRecreateBrowser(false);
+      return;
     case TRecoveryAction::Recreate:
       Log("WebView 恢复：浏览器进程已退出，关闭失效的控制器并从新的环境重新创建浏览器。");
       ShowLoadingOverlay("OnBrowserProcessFailed: 浏览器进程已退出");
-      ScheduleRecreateBrowser();
+      ScheduleRecreateBrowser(true);
       return;
   }
 }
@@ -67,10 +77,11 @@ void TMainForm::RetryRecoveryAfterGivingUp() {
   FRecovery.TryAgain();
   Log("WebView 恢复：此前已停止恢复，窗口再次显示，重新创建浏览器再试一次。");
   ShowLoadingOverlay("RetryRecoveryAfterGivingUp: 再试一次");
-  ScheduleRecreateBrowser();
+  ScheduleRecreateBrowser(true);
 }
 
-void TMainForm::ScheduleRecreateBrowser() {
+void TMainForm::ScheduleRecreateBrowser(bool newEnvironment) {
+  FRecreateNewEnvironment = FRecreateNewEnvironment || newEnvironment;
   if (FTimerRecreateBrowser != nullptr) return;  // already on its way
   FTimerRecreateBrowser = new Ui::TTimer(this);
   FTimerRecreateBrowser->SetEnabled(false);
@@ -93,15 +104,20 @@ void TMainForm::ReloadEntryPage() {
 void TMainForm::RecreateBrowser() {
   FTimerRecreateBrowser->SetEnabled(false);
   Ui::FreeAndNil(FTimerRecreateBrowser);  // the timer's own event may free it
-  // The dead browser goes with its controller, and the loader with its environment;
-  // the window parent stays and takes the new browser.
-  if (FWVWindowParent != nullptr) FWVWindowParent->SetBrowser(nullptr);
-  Ui::FreeAndNil(FWVBrowser);
-  Ui::FreeAndNil(FWVLoader);
-  FWebResourceFilterInstalled = false;
+  // The old browser goes with its controller; the window parent stays and takes the
+  // new browser.
+  FreeBrowser();
+  const bool newEnvironment = FRecreateNewEnvironment;
+  FRecreateNewEnvironment = false;
   if (FWVWindowParent == nullptr) {
+    FreeLoader();
     FWebViewCreated = false;  // the next show starts over
     return;
   }
-  StartBrowser();
+  if (!newEnvironment) {
+    StartBrowser();  // the environment is still good
+    return;
+  }
+  // The loader goes with its environment, once the old browser has ended.
+  StartBrowserAfterOldBrowserExited();
 }

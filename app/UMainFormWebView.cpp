@@ -113,8 +113,19 @@ void TMainForm::StartBrowser() {
 
   if (FWVLoader->InitializationError()) {
     const std::string error = FWVLoader->ErrorMessage();
+    const TWVResult code = FWVLoader->ErrorCode();
+    if (const auto delay = FStartRetry.NextDelay(code)) {
+      // The runtime is busy or the folder is still held: it heals by itself.
+      Log("WebView 初始化：Loader 初始化失败（可自行恢复），" + std::to_string(*delay) + " ms 后释放 Loader 并重试：" +
+          error);
+      FreeLoader();
+      ScheduleStartRetry(*delay);
+      return;  // FWebViewCreated stays set: the retry is on its way
+    }
     Ui::ShowMessageBox(Tr("err.loader_init") + error);
     Log("WebView 初始化：Loader 初始化失败：" + error);
+    // A loader that failed for a passing reason is not kept: the next show starts anew.
+    if (TStartRetry::IsTransient(code)) FreeLoader();
     FWebViewCreated = false;
     return;
   }
@@ -122,10 +133,12 @@ void TMainForm::StartBrowser() {
     Ui::ShowMessageBox(Tr("err.loader_timeout"));
     Log("WebView 初始化：Loader 初始化超时（5秒）。");
     FWebViewCreated = false;
+    WatchLateEnvironment();  // the browser is built when the environment comes
     return;
   }
   Log("WebView 初始化：Loader 就绪，实际等待 " + std::to_string(waited) + " ms。（若构造函数提前启动，本值应接近 0）");
 
+  FreeBrowser();  // one that failed to start before
   FWVBrowser = new TWVBrowser(this);
   FWVWindowParent->SetBrowser(FWVBrowser);
   FWVBrowser->OnAfterCreated = [this](TWVBrowser& sender) { OnBrowserAfterCreated(sender); };
@@ -164,6 +177,7 @@ void TMainForm::StartBrowser() {
 
 void TMainForm::OnBrowserAfterCreated(TWVBrowser&) {
   FInitCompleted = true;
+  FStartRetry.Reset();
   Log("OnBrowserAfterCreated 触发：WebView 控制器创建完成。");
   if (FWVWindowParent != nullptr) {
     FWVWindowParent->UpdateSize();
@@ -195,8 +209,16 @@ void TMainForm::NavigateToPendingEntry() {
 
 void TMainForm::OnBrowserInitializationError(TWVBrowser&, TWVResult aErrorCode, const std::string& aErrorMessage) {
   const std::string detail = ErrorWithCode(aErrorMessage, aErrorCode);
+  if (const auto delay = FStartRetry.NextDelay(aErrorCode)) {
+    // The browser's folder is still held by one that has not ended: it heals by itself.
+    Log("OnBrowserInitializationError：" + detail + "，" + std::to_string(*delay) + " ms 后释放浏览器与 Loader 并重试。");
+    ScheduleStartRetry(*delay);  // the browser is freed there, not inside its own event
+    return;
+  }
   ShowMessageBoxLater(Tr("err.webview_init") + detail);
   Log("OnBrowserInitializationError：" + detail);
+  // No browser came: the next show of the window tries again.
+  FWebViewCreated = false;
 }
 
 // ---- Serving the bundle

@@ -12,18 +12,7 @@ void TRecoveryPolicy::SetGracePeriodOverrideForTests(std::optional<uint32_t> mil
 
 TRecoveryAction TRecoveryPolicy::OnProcessFailed(TWVProcessFailedKind kind, uint32_t now) {
   switch (kind) {
-    case TWVProcessFailedKind::RenderProcessUnresponsive: {
-      if (GaveUp()) return TRecoveryAction::NoAction;
-      // Elapsed times are taken unsigned, so a tick count that wraps still counts right.
-      if (!FHanging || now - FLastHangReport > kUnresponsiveReportGapMs) {
-        FHanging = true;
-        FHangStart = now;
-      }
-      FLastHangReport = now;
-      if (now - FHangStart < gGracePeriodOverride.value_or(kUnresponsiveGraceMs)) return TRecoveryAction::NoAction;
-      FHanging = false;  // a page that still hangs after the reload starts a new grace period
-      return TRecoveryAction::Reload;
-    }
+    case TWVProcessFailedKind::RenderProcessUnresponsive: return OnUnresponsive(now);
     case TWVProcessFailedKind::RenderProcessExited:
     case TWVProcessFailedKind::BrowserProcessExited: {
       FHanging = false;  // the hung page is gone with its process
@@ -38,7 +27,29 @@ TRecoveryAction TRecoveryPolicy::OnProcessFailed(TWVProcessFailedKind kind, uint
   return TRecoveryAction::NoAction;
 }
 
+TRecoveryAction TRecoveryPolicy::OnUnresponsive(uint32_t now) {
+  if (GaveUp()) return TRecoveryAction::NoAction;
+  // Elapsed times are taken unsigned, so a tick count that wraps still counts right.
+  if (!FHanging || now - FLastHangReport > kUnresponsiveReportGapMs) {
+    FHanging = true;
+    FHangStart = now;
+    FHangActions = 0;
+  }
+  FLastHangReport = now;
+  if (now - FHangStart < gGracePeriodOverride.value_or(kUnresponsiveGraceMs)) return TRecoveryAction::NoAction;
+  FHangStart = now;  // what the action did shows only a grace period later
+  if (FHangActions++ == 0) {
+    // A hang that needed the host counts once, at its first action.
+    if (FHangs.RecordFailure(now)) return TRecoveryAction::Reload;
+    FHanging = false;
+    return TRecoveryAction::GiveUp;
+  }
+  FHanging = false;  // the new browser's page runs in a new process: this hang is over
+  return TRecoveryAction::ReplaceBrowser;
+}
+
 void TRecoveryPolicy::TryAgain() {
   FExits.Reopen();
+  FHangs.Reopen();
   FHanging = false;
 }

@@ -21,6 +21,8 @@ class IWVLoaderPeer {
   virtual bool InitializationError() = 0;
   virtual std::string ErrorMessage() = 0;
   virtual TWVEnvironment* Environment() = 0;
+  virtual TWVResult ErrorCode() { return WV_E_FAIL; }
+  virtual bool BrowserProcessExited() { return true; }
 };
 
 class IWVBrowserPeer {

@@ -34,6 +34,8 @@ bool TWVLoader::StartWebView2() { return FPeer->Start(FUserDataFolder); }
 bool TWVLoader::Initialized() const { return FPeer->Initialized(); }
 bool TWVLoader::InitializationError() const { return FPeer->InitializationError(); }
 std::string TWVLoader::ErrorMessage() const { return FPeer->ErrorMessage(); }
+TWVResult TWVLoader::ErrorCode() const { return FPeer->ErrorCode(); }
+bool TWVLoader::BrowserProcessExited() const { return FPeer->BrowserProcessExited(); }
 TWVEnvironment* TWVLoader::Environment() const { return FPeer->Environment(); }
 
 // ---- TWVWindowParent

@@ -31,6 +31,13 @@ class TWVLoader : public Ui::TComponent {
   bool Initialized() const;
   bool InitializationError() const;
   std::string ErrorMessage() const;
+  // The failure's code once InitializationError (WV_E_FAIL where the platform gives none).
+  TWVResult ErrorCode() const;
+  // True once every process of the environment's browser has ended after a failure or
+  // a close, so that a new environment for the same user data folder starts a browser of
+  // its own; true where the platform has no such report (the browser is part of the
+  // process) and before the environment exists.
+  bool BrowserProcessExited() const;
   // The environment once Initialized; null before.
   TWVEnvironment* Environment() const;
 

@@ -16,6 +16,10 @@ using TWVResult = int32_t;
 constexpr TWVResult WV_S_OK = 0;
 constexpr TWVResult WV_E_INVALIDARG = static_cast<TWVResult>(0x80070057u);
 constexpr TWVResult WV_E_FAIL = static_cast<TWVResult>(0x80004005u);
+// The runtime is busy, or its user data folder is still held by a browser that has not
+// ended yet (an earlier run's, or one that just failed): these heal by themselves.
+constexpr TWVResult WV_E_BUSY = static_cast<TWVResult>(0x800700AAu);           // ERROR_BUSY
+constexpr TWVResult WV_E_INVALID_STATE = static_cast<TWVResult>(0x8007139Fu);  // ERROR_INVALID_STATE
 
 // The kinds of resource a filter applies to; the host uses every kind.
 enum class TWVWebResourceContext { All };

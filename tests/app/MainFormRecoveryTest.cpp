@@ -115,6 +115,7 @@ const char* ActionName(TRecoveryAction action) {
   switch (action) {
     case TRecoveryAction::NoAction: return "none";
     case TRecoveryAction::Reload: return "reload";
+    case TRecoveryAction::ReplaceBrowser: return "replace";
     case TRecoveryAction::Recreate: return "recreate";
     case TRecoveryAction::GiveUp: return "give up";
   }
@@ -135,18 +136,38 @@ TEST(RecoveryPolicy, EachReportGetsTheActionOfItsKindRepeatsAndTiming) {
       {"a hang one ms short of 30 s", Join({Every(kHang, 1000, 26000, 5000), {{kHang, 30999}}}), Times(7, "none")},
       {"a hang 30 s after its first report reloads once",
        Join({Every(kHang, 1000, 26000, 5000), {{kHang, 31000}}}), Then(Times(6, "none"), {"reload"})},
-      {"a page that hangs on gets a new grace period after the reload", Every(kHang, 0, 95000, 5000),
-       Then(Then(Then(Times(6, "none"), {"reload"}), Then(Times(6, "none"), {"reload"})), Times(6, "none"))},
-      {"a silence between reports ends the hang",
-       Join({Every(kHang, 0, 10000, 5000), Every(kHang, 26000, 56000, 10000)}), Then(Times(6, "none"), {"reload"})},
+      {"a page that still hangs after the reload has its browser replaced, then a new hang begins",
+       Every(kHang, 0, 95000, 5000),
+       Then(Then(Then(Times(6, "none"), {"reload"}), Then(Times(5, "none"), {"replace"})),
+            Then(Times(6, "none"), {"reload"}))},
+      // The runtime's own cadence: about every 15 s, on a tick count of 15.6 ms steps.
+      {"reports every 15,000 ms are one hang", Every(kHang, 0, 75000, 15000),
+       {"none", "none", "reload", "none", "replace", "none"}},
+      {"reports every 15,016 ms are one hang", Every(kHang, 0, 75080, 15016),
+       {"none", "none", "reload", "none", "replace", "none"}},
+      {"reports every 20,000 ms are one hang", Every(kHang, 0, 100000, 20000),
+       {"none", "none", "reload", "none", "replace", "none"}},
+      {"a silence of 40 s does not end the hang", Join({Every(kHang, 0, 10000, 5000), {{kHang, 50000}}}),
+       Then(Times(3, "none"), {"reload"})},
+      {"a silence of more than 40 s ends the hang",
+       Join({Every(kHang, 0, 10000, 5000), Every(kHang, 50001, 80001, 10000)}), Then(Times(6, "none"), {"reload"})},
       {"a hang across a tick wrap", Every(kHang, 0xFFFFC000u, 0xFFFFC000ull + 30000, 5000),
        Then(Times(6, "none"), {"reload"})},
-      {"hangs never give up", Every(kHang, 0, 200000, 2000),
-       [] {
-         std::vector<std::string> actions;
-         for (int round = 0; round < 6; ++round) actions = Then(Then(actions, Times(15, "none")), {"reload"});
-         return Then(actions, Times(5, "none"));
-       }()},
+      {"a page that keeps hanging gives up at its third hang", Every(kHang, 0, 200000, 2000),
+       Then(Then(Then(Then(Times(15, "none"), {"reload"}), Then(Times(14, "none"), {"replace"})),
+                 Then(Then(Times(15, "none"), {"reload"}), Then(Times(14, "none"), {"replace"}))),
+            Then(Then(Times(15, "none"), {"give up"}), Times(23, "none")))},
+      {"three hangs within ten minutes give up",
+       Join({Every(kHang, 0, 30000, 15000), Every(kHang, 100000, 130000, 15000), Every(kHang, 200000, 230000, 15000)}),
+       Then(Then(Then(Times(2, "none"), {"reload"}), Then(Times(2, "none"), {"reload"})),
+            Then(Times(2, "none"), {"give up"}))},
+      {"three hangs spread over more than ten minutes",
+       Join({Every(kHang, 0, 30000, 15000), Every(kHang, 300000, 330000, 15000), Every(kHang, 600000, 630000, 15000)}),
+       Then(Then(Then(Times(2, "none"), {"reload"}), Then(Times(2, "none"), {"reload"})),
+            Then(Times(2, "none"), {"reload"}))},
+      {"short hangs do not count", Join({Every(kHang, 0, 25000, 5000), Every(kHang, 100000, 125000, 5000),
+                                         Every(kHang, 200000, 225000, 5000), Every(kHang, 300000, 330000, 15000)}),
+       Then(Times(20, "none"), {"reload"})},
       {"a page exit reloads", {{kPageExit, 1000}}, {"reload"}},
       {"a browser exit recreates", {{kBrowserExit, 1000}}, {"recreate"}},
       {"three exits within a minute give up",
@@ -200,13 +221,18 @@ TEST_F(MainFormRecoveryTest, EachReportGetsTheActionOfItsKindRepeatsAndTiming) {
     std::vector<TReport> Reports;
     std::vector<std::string> Actions;
     bool CanEndPage = false;  // the platform can end the page's process (WebKitGTK)
+    size_t NewEnvironments = 0;  // a hung page's new browser keeps the environment
   };
   const TCase cases[] = {
       {"a hang one ms short of 30 s", Join({Every(kHang, 1000, 26000, 5000), {{kHang, 30999}}}), Times(7, "none")},
-      {"a hang 30 s after its first report reloads once, and hangs never give up", Every(kHang, 0, 95000, 5000),
-       Then(Then(Then(Times(6, "none"), {"reload"}), Then(Times(6, "none"), {"reload"})), Times(6, "none"))},
+      {"reports at the runtime's 15 s: a reload, then a new browser for the page that still hangs",
+       Every(kHang, 0, 75000, 15000), {"none", "none", "reload", "none", "recreate", "none"}},
+      {"the third hang within ten minutes gives up",
+       Join({Every(kHang, 0, 30000, 15000), Every(kHang, 100000, 130000, 15000), Every(kHang, 200000, 230000, 15000)}),
+       Then(Then(Then(Times(2, "none"), {"reload"}), Then(Times(2, "none"), {"reload"})),
+            Then(Times(2, "none"), {"give up"}))},
       {"three exits within a minute give up",
-       {{kPageExit, 1000}, {kBrowserExit, 2000}, {kPageExit, 60999}}, {"reload", "recreate", "give up"}},
+       {{kPageExit, 1000}, {kBrowserExit, 2000}, {kPageExit, 60999}}, {"reload", "recreate", "give up"}, false, 1},
       {"a platform that can end the hung page ends it, and its exit reloads",
        Join({Every(kHang, 1000, 31000, 5000), {{kPageExit, 31100}}}), Then(Times(6, "none"), {"end", "reload"}), true},
   };
@@ -215,9 +241,11 @@ TEST_F(MainFormRecoveryTest, EachReportGetsTheActionOfItsKindRepeatsAndTiming) {
     FUi->MessageBoxes.clear();
     FWeb->PageProcessCanBeEnded = c.CanEndPage;
     auto form = ShowLoaded();
+    const size_t loaders = FWeb->Loaders.size();
     std::vector<std::string> actions;
     for (const TReport& report : c.Reports) actions.push_back(Play(report));
     EXPECT_EQ(actions, c.Actions);
+    EXPECT_EQ(FWeb->Loaders.size() - loaders, c.NewEnvironments);
     EXPECT_TRUE(form->Visible()) << "the window stays";
     const size_t gaveUp = static_cast<size_t>(std::count(c.Actions.begin(), c.Actions.end(), "give up"));
     EXPECT_EQ(FUi->MessageBoxes, Times(gaveUp, Text("err.webview_crashed")));

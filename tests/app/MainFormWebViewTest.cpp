@@ -135,32 +135,128 @@ TEST_F(MainFormWebViewTest, LoaderThatNeverAnswersTimesOutAfterFiveSeconds) {
   EXPECT_TRUE(FWeb->Browsers.empty());
 }
 
-TEST_F(MainFormWebViewTest, LateEnvironmentIsKeptAndTheNextShowBuildsTheBrowserInTheSameWindowParent) {
+TEST_F(MainFormWebViewTest, LateEnvironmentBuildsTheBrowserWhenItComesInTheSameWindowParent) {
   FWeb->LoaderOutcome = Outcome::Never;
   auto form = std::make_unique<TMainForm>(nullptr);
   form->Show();
   ASSERT_EQ(FUi->MessageBoxes, std::vector<std::string>{Text("err.loader_timeout")});
   ASSERT_EQ(FWeb->WindowParents.size(), 1u);
-  // The runtime comes up after the wait gave up.
+  FUi->AdvanceTime(1000);
+  EXPECT_TRUE(FWeb->Browsers.empty()) << "nothing to build yet";
+  // The runtime comes up after the wait gave up: the browser follows, with no show.
   FWeb->Loaders[0]->Initialized = true;
-  form->Hide();
-  form->Show();
+  FUi->AdvanceTime(200);
   EXPECT_EQ(FUi->MessageBoxes.size(), 1u);
   EXPECT_EQ(FWeb->Loaders.size(), 1u) << "the late loader is used";
   EXPECT_EQ(FWeb->WindowParents.size(), 1u) << "no second window parent on top of the first";
   ASSERT_EQ(FWeb->Browsers.size(), 1u);
   EXPECT_EQ(Browser().CreatedWith, &FWeb->Environment());
-  EXPECT_TRUE(Traced("WebView 初始化：复用已有的 WindowParent。"));
+  EXPECT_TRUE(Traced("WebView 初始化：Loader 在等待超时后才完成，现在继续创建浏览器。"));
   FWeb->RaiseAfterCreated(0);
   EXPECT_EQ(Browser().Navigations, std::vector<std::string>{kOrigin});
   EXPECT_TRUE(OverlayShown()) << "until the page's first message";
   FWeb->PostFromPage(kRequest, kOrigin);
   EXPECT_FALSE(OverlayShown());
-  // Later shows change nothing.
+  // Later shows and time change nothing.
   form->Hide();
   form->Show();
+  FUi->AdvanceTime(500);
   EXPECT_EQ(FWeb->Browsers.size(), 1u);
   EXPECT_EQ(FWeb->WindowParents.size(), 1u);
+}
+
+// A busy runtime, or a user data folder still held by a browser that has not ended,
+// heals by itself: loader and browser are freed and the start is tried again after
+// 200 ms, doubling, up to 12 s in all, before the box; other failures are shown at once.
+TEST(MainFormStartRetry, StartFailuresThatHealAreTriedAgainWithBackoffBeforeTheBox) {
+  struct TCase {
+    const char* Name;
+    bool Controller;      // the controller's creation fails (else the environment's)
+    TWVResult Code;
+    int Failures;         // attempts that fail before one succeeds (-1: all)
+    std::vector<uint32_t> Delays;  // the waits between attempts
+    bool Box;
+  };
+  const TCase cases[] = {
+      {"environment busy twice", false, WV_E_BUSY, 2, {200, 400}, false},
+      {"environment in an invalid state once", false, WV_E_INVALID_STATE, 1, {200}, false},
+      {"environment busy for good: the box after 12 s", false, WV_E_BUSY, -1, {200, 400, 800, 1600, 3200, 5800}, true},
+      {"environment refused for another reason: the box at once", false, static_cast<TWVResult>(0x80070005u), -1, {},
+       true},
+      {"controller in an invalid state three times", true, WV_E_INVALID_STATE, 3, {200, 400, 800}, false},
+      {"controller busy for good: the box after 12 s", true, WV_E_BUSY, -1, {200, 400, 800, 1600, 3200, 5800}, true},
+      {"controller refused for another reason: the box at once", true, static_cast<TWVResult>(0x80070005u), -1, {},
+       true},
+  };
+  const auto Text = [](const char* key) { return TranslateUiText("en", key); };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TestSupport::TTempFolder data;
+    Platform::SetKnownFolderOverride(Platform::TKnownFolder::LocalAppData, data.Path());
+    TestSupport::TScriptedUi ui;
+    TestSupport::TScriptedWebView web;
+    const auto fail = [&](bool failing) {
+      web->LoaderOutcome = !c.Controller && failing ? Outcome::FailAtStart : Outcome::InitializeAtStart;
+      web->LoaderErrorCode = c.Code;
+      web->LoaderError = "held";
+    };
+    int attempt = 0;
+    const auto failing = [&] { return c.Failures < 0 || attempt < c.Failures; };
+    fail(failing());
+    auto form = std::make_unique<TMainForm>(nullptr);
+    form->Show();
+    std::vector<uint32_t> delays;
+    std::vector<size_t> boxes;  // boxes shown when each attempt was over
+    for (;;) {
+      boxes.push_back(ui->MessageBoxes.size());
+      if (c.Controller) {
+        ASSERT_EQ(web->Browsers.size(), static_cast<size_t>(attempt + 1));
+        if (failing()) web->RaiseInitializationError(c.Code, "held", web->Browsers.size() - 1);
+      }
+      ++attempt;
+      fail(failing());
+      // The next attempt (a new loader) comes after a delay, measured in 10 ms steps.
+      const size_t loaders = web->Loaders.size();
+      uint32_t waited = 0;
+      while (web->Loaders.size() == loaders && waited < 20000) {
+        ui->AdvanceTime(10);
+        waited += 10;
+      }
+      if (web->Loaders.size() == loaders) break;
+      delays.push_back(waited);
+    }
+    EXPECT_EQ(delays, c.Delays);
+    boxes.pop_back();
+    EXPECT_EQ(boxes, std::vector<size_t>(boxes.size(), 0)) << "no box while it may heal";
+    const size_t attempts = c.Delays.size() + 1;
+    EXPECT_EQ(web->Loaders.size(), attempts) << "a new loader for every attempt";
+    if (c.Box) {
+      ASSERT_EQ(ui->MessageBoxes.size(), 1u);
+      EXPECT_EQ(ui->MessageBoxes[0], c.Controller ? Text("err.webview_init") + "held (0x" +
+                                                        (c.Code == WV_E_BUSY ? "800700AA" : "80070005") + ")"
+                                                  : Text("err.loader_init") + "held");
+      // The next show of the window starts anew, except from a loader that failed for
+      // good: that one is kept and reports its failure again.
+      if (c.Controller || TStartRetry::IsTransient(c.Code)) {
+        fail(false);
+        const size_t browsers = web->Browsers.size();
+        form->Hide();
+        form->Show();
+        ASSERT_EQ(web->Browsers.size(), browsers + 1) << "a new browser";
+        web->RaiseAfterCreated(web->Browsers.size() - 1);
+        EXPECT_EQ(web->Browsers.back()->Navigations, std::vector<std::string>{kOrigin});
+      }
+    } else {
+      EXPECT_TRUE(ui->MessageBoxes.empty());
+      ASSERT_EQ(web->Browsers.size(), c.Controller ? attempts : 1u);
+      web->RaiseAfterCreated(web->Browsers.size() - 1);
+      EXPECT_EQ(web->Browsers.back()->Navigations, std::vector<std::string>{kOrigin});
+      for (size_t i = 0; i + 1 < web->Browsers.size(); ++i)
+        EXPECT_EQ(web->Browsers[i]->Browser, nullptr) << "a failed browser is freed";
+    }
+    form.reset();
+    Platform::SetKnownFolderOverride(Platform::TKnownFolder::LocalAppData, std::nullopt);
+  }
 }
 
 TEST_F(MainFormWebViewTest, EarlyStartFailureLeavesTheLoaderToShowWhichNeedsTheCacheFolder) {
@@ -510,6 +606,43 @@ TEST_F(MainFormWebViewTest, LostBrowserProcessIsReplacedByANewBrowserFromANewEnv
   EXPECT_FALSE(OverlayShown());
   EXPECT_EQ(Browser().Posted.size(), 1u);
   EXPECT_TRUE(FUi->MessageBoxes.empty());
+}
+
+// After a lost browser process the new environment is made only once every process of
+// the old browser has ended (else it may join the dying browser), or after 5 s at most.
+TEST_F(MainFormWebViewTest, NewEnvironmentWaitsForTheOldBrowsersEnd) {
+  struct TCase {
+    const char* Name;
+    uint32_t EndsAfterMs;  // 0: never reported
+    uint32_t MinWaitMs, MaxWaitMs;
+  };
+  const TCase cases[] = {
+      {"the end reported after 1.2 s", 1200, 1200, 1300},
+      {"no end reported: 5 s at most", 0, 5000, 5100},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    FWeb->BrowserProcessExitReported = false;
+    auto form = ShowCreated();
+    FWeb->PostFromPage(kRequest, kOrigin, FWeb->Browsers.size() - 1);
+    const size_t loaders = FWeb->Loaders.size();
+    TestSupport::TScriptedLoader& old = *FWeb->Loaders.back();
+    const size_t browser = FWeb->Browsers.size() - 1;
+    FWeb->RaiseProcessFailed(TWVProcessFailedKind::BrowserProcessExited, browser);
+    uint32_t waited = 0;
+    while (FWeb->Loaders.size() == loaders && waited < 10000) {
+      if (c.EndsAfterMs != 0 && waited == c.EndsAfterMs) old.BrowserProcessExited = true;
+      FUi->AdvanceTime(10);
+      waited += 10;
+    }
+    EXPECT_EQ(FWeb->Browsers[browser]->Browser, nullptr) << "the dead controller is closed at once";
+    EXPECT_GE(waited, c.MinWaitMs);
+    EXPECT_LE(waited, c.MaxWaitMs);
+    ASSERT_EQ(FWeb->Loaders.size(), loaders + 1);
+    EXPECT_EQ(old.Loader, nullptr) << "the old environment went before the new one came";
+    FWeb->RaiseAfterCreated(FWeb->Browsers.size() - 1);
+    EXPECT_EQ(Browser().Navigations, std::vector<std::string>{kOrigin});
+  }
 }
 
 TEST_F(MainFormWebViewTest, ThirdFailureWithinAMinuteStopsRecoveryAndTellsTheUser) {

@@ -30,6 +30,7 @@ class TScriptedEnvironment : public TWVEnvironment {
 class TScriptedLoaderPeer : public IWVLoaderPeer {
  public:
   TScriptedLoaderPeer(TScriptedWebViewBackend& backend, TScriptedLoader& state) : FBackend(backend), FState(state) {}
+  ~TScriptedLoaderPeer() override { FState.Loader = nullptr; }
   bool Start(const std::string& userDataFolder) override {
     ++FState.StartCount;
     FState.StartedWithFolder = userDataFolder;
@@ -38,6 +39,7 @@ class TScriptedLoaderPeer : public IWVLoaderPeer {
       case TScriptedWebViewBackend::TLoaderOutcome::FailAtStart:
         FState.InitializationError = true;
         FState.ErrorMessage = FBackend.LoaderError;
+        FState.ErrorCode = FBackend.LoaderErrorCode;
         return false;
       case TScriptedWebViewBackend::TLoaderOutcome::Never: return true;
     }
@@ -47,6 +49,8 @@ class TScriptedLoaderPeer : public IWVLoaderPeer {
   bool InitializationError() override { return FState.InitializationError; }
   std::string ErrorMessage() override { return FState.ErrorMessage; }
   TWVEnvironment* Environment() override { return FState.Initialized ? &FBackend.Environment() : nullptr; }
+  TWVResult ErrorCode() override { return FState.ErrorCode; }
+  bool BrowserProcessExited() override { return FState.BrowserProcessExited; }
 
  private:
   TScriptedWebViewBackend& FBackend;
@@ -138,6 +142,7 @@ std::unique_ptr<IWVLoaderPeer> TScriptedWebViewBackend::CreateLoaderPeer(TWVLoad
   }
   Loaders.push_back(std::make_unique<TScriptedLoader>());
   Loaders.back()->Loader = &loader;
+  Loaders.back()->BrowserProcessExited = BrowserProcessExitReported;
   return std::make_unique<TScriptedLoaderPeer>(*this, *Loaders.back());
 }
 

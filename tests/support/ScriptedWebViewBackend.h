@@ -23,12 +23,15 @@ class TWVWebResourceResponse {
 namespace TestSupport {
 
 struct TScriptedLoader {
-  TWVLoader* Loader = nullptr;
+  TWVLoader* Loader = nullptr;  // null once the loader is gone
   std::string StartedWithFolder;
   int StartCount = 0;
   bool Initialized = false;
   bool InitializationError = false;
   std::string ErrorMessage;
+  TWVResult ErrorCode = WV_E_FAIL;
+  // Whether the environment's browser has ended (after a failure or a close).
+  bool BrowserProcessExited = true;
 };
 
 struct TScriptedBrowser {
@@ -95,6 +98,9 @@ class TScriptedWebViewBackend : public IWebViewBackend {
   // How often the host read a page message's text.
   size_t MessageReads = 0;
   std::string LoaderError = "runtime missing";
+  TWVResult LoaderErrorCode = WV_E_FAIL;
+  // What new loaders report of their browser's end until the test says otherwise.
+  bool BrowserProcessExitReported = true;
   // Making this many more loaders raises (the runtime's component is unusable).
   int LoaderCreateFailures = 0;
   bool CreateBrowserSucceeds = true;

@@ -7,6 +7,7 @@
 #include "platform/windows/Utf16.h"
 #include "platform/webview/WVLoader.h"
 #include "platform/windows/webview/ComHandler.h"
+#include "platform/windows/webview/WebView2ComEnvironment.h"
 #include "platform/windows/webview/WebView2Options.h"
 #include "platform/windows/webview/WebViewWindows.h"
 
@@ -36,6 +37,9 @@ TWVResult TWebView2Environment::CreateWebResourceResponse(std::vector<uint8_t> c
 
 namespace {
 
+using TBrowserProcessExitedHandler = TComHandler<ICoreWebView2BrowserProcessExitedEventHandler, ICoreWebView2Environment*,
+                                                 ICoreWebView2BrowserProcessExitedEventArgs*>;
+
 // What the loader knows; shared with its completion handler, which may outlive it.
 struct TLoaderState {
   // The runtime's DLL stays loaded while the loader or its environment lives.
@@ -44,14 +48,38 @@ struct TLoaderState {
   bool Initialized = false;
   bool Error = false;
   std::string ErrorMessage;
+  HRESULT ErrorCode = E_FAIL;
   std::shared_ptr<TWebView2Environment> Environment;
+  // The end of the environment's browser, where the runtime reports it (Environment5).
+  ComPtr<ICoreWebView2Environment5> Environment5;
+  EventRegistrationToken BrowserExitedToken{};
+  bool BrowserExitReported = false;
+  bool BrowserExited = false;
 
-  bool Fail(std::string message) {
+  bool Fail(std::string message, HRESULT code = E_FAIL) {
     Error = true;
     ErrorMessage = std::move(message);
+    ErrorCode = code;
     return false;
   }
 };
+
+// Learns when every process of the environment's browser has ended; a runtime without
+// the report leaves BrowserExitReported false.
+void WatchBrowserExit(const std::shared_ptr<TLoaderState>& state, ICoreWebView2Environment* environment) {
+  ComPtr<ICoreWebView2Environment> held(environment);
+  if (FAILED(held.As(&state->Environment5)) || !state->Environment5) return;
+  std::weak_ptr<TLoaderState> target = state;
+  auto handler = TBrowserProcessExitedHandler::Make(
+      [target](ICoreWebView2Environment*, ICoreWebView2BrowserProcessExitedEventArgs*) -> HRESULT {
+        if (const auto loader = target.lock()) loader->BrowserExited = true;
+        return S_OK;
+      });
+  if (SUCCEEDED(state->Environment5->add_BrowserProcessExited(handler.Get(), &state->BrowserExitedToken)))
+    state->BrowserExitReported = true;
+  else
+    state->Environment5.Reset();
+}
 
 class TWebView2LoaderPeer final : public IWVLoaderPeer {
  public:
@@ -76,25 +104,35 @@ class TWebView2LoaderPeer final : public IWVLoaderPeer {
           const auto state = target.lock();
           if (!state || state->Initialized || state->Error) return S_OK;
           if (FAILED(result) || environment == nullptr) {
-            state->Fail("The WebView2 environment could not be created: " +
-                        ResultText(FAILED(result) ? result : E_POINTER));
+            const HRESULT code = FAILED(result) ? result : E_POINTER;
+            state->Fail("The WebView2 environment could not be created: " + ResultText(code), code);
             return S_OK;
           }
           state->Environment = std::make_shared<TWebView2Environment>(state->Apartment, state->Module, environment);
+          WatchBrowserExit(state, environment);
           state->Initialized = true;
           return S_OK;
         });
     const auto options = MakeEnvironmentOptions(FLoader.Language());
     const HRESULT started = StartEnvironment(entry, Utf8ToWide(userDataFolder), options.Get(), handler.Get());
     if (FAILED(started) && !FState->Initialized)
-      return FState->Fail("The WebView2 environment could not be started: " + ResultText(started));
+      return FState->Fail("The WebView2 environment could not be started: " + ResultText(started), started);
     return true;
+  }
+
+  ~TWebView2LoaderPeer() override {
+    if (FState && FState->Environment5) FState->Environment5->remove_BrowserProcessExited(FState->BrowserExitedToken);
   }
 
   bool Initialized() override { return FState && FState->Initialized; }
   bool InitializationError() override { return FState && FState->Error; }
   std::string ErrorMessage() override { return FState ? FState->ErrorMessage : std::string(); }
   TWVEnvironment* Environment() override { return Initialized() ? FState->Environment.get() : nullptr; }
+  TWVResult ErrorCode() override { return FState ? FState->ErrorCode : E_FAIL; }
+  // Without the report (an older runtime, or no environment) there is nothing to wait for.
+  bool BrowserProcessExited() override {
+    return !FState || !FState->BrowserExitReported || FState->BrowserExited;
+  }
 
  private:
   TWVLoader& FLoader;

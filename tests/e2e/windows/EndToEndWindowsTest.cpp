@@ -318,6 +318,17 @@ TEST_F(EndToEndWindows, PageComesBackAfterItsProcessOrTheBrowserProcessDiesAndNo
   }
   EXPECT_EQ(environments, 2);
   EXPECT_EQ(documents, 3);
+  // The new environment waits until every process of the old browser has ended; one
+  // made earlier would join the dying browser and get no controller.
+  uint64_t exited = 0, requested = 0;
+  for (const auto& line : run.Record()) {
+    if (line.Text.rfind("browser-process-exited kind=1", 0) == 0 && exited == 0) exited = line.Tick;
+    if (line.Text.rfind("environment-requested", 0) == 0) requested = line.Tick;
+  }
+  EXPECT_NE(exited, 0u) << run.RecordDump();
+  EXPECT_GE(requested, exited) << run.RecordDump();
+  EXPECT_FALSE(run.RecordedPrefix("controller-failed")) << run.RecordDump();
+  EXPECT_FALSE(run.RecordedPrefix("environment-joins-dying-browser")) << run.RecordDump();
   EXPECT_EQ(listeners, 3) << "the resume listener is in every document";
   EXPECT_TRUE(run.Recorded("controller-close handlers-left=0"));
 
@@ -409,26 +420,27 @@ TEST_F(EndToEndWindows, DeveloperBuildOpensTheToolsAndKeepsTheRefusals) {
   EXPECT_EQ(run.Close(), 0);
 }
 
-// A hung page is not a crash: the host lets it be for 30 s, then reloads it once, and
-// never gives up on it.
-TEST_F(EndToEndWindows, HungPageIsReloadedOnceAfterItsGracePeriod) {
+// A hung page is not a crash: the host lets it be for 30 s after the runtime's first
+// report, then reloads it; the reload goes to the same hung process, so a grace period
+// later the host replaces the browser (a new page process, the same environment).
+TEST_F(EndToEndWindows, HungPageIsReloadedThenGivenANewBrowser) {
   ASSERT_TRUE(RegisterStandInRuntime(HKEY_CURRENT_USER));
   TProgramRun run;
   ASSERT_TRUE(run.Start("hang.page"));
-  ASSERT_TRUE(run.WaitFor([&] { return run.Recorded("script-done") || !run.Running(); })) << run.RecordDump();
+  ASSERT_TRUE(run.WaitFor([&] { return run.Recorded("script-done") || !run.Running(); }, 240000)) << run.RecordDump();
   EXPECT_NE(run.ReplyTo("after-hang"), "") << run.RecordDump();
   const auto count = [&](const std::string& prefix) {
     int lines = 0;
     for (const auto& line : run.Record()) lines += line.Text.rfind(prefix, 0) == 0;
     return lines;
   };
-  // The last report comes after the reload; it starts a grace period of its own.
-  ASSERT_TRUE(run.WaitFor([&] { return count("process-failed kind=2") == 8; }, 30000)) << run.RecordDump();
-  const int documents = count("document " + kOrigin + " status=200");
-  EXPECT_EQ(documents, 2) << "one reload";
+  EXPECT_EQ(count("process-failed kind=2"), 5) << run.RecordDump();
+  EXPECT_EQ(count("document-not-committed " + kOrigin), 1) << "one reload, into the hung process";
+  EXPECT_EQ(count("document " + kOrigin + " status=200"), 2) << "the first page and the new browser's";
+  EXPECT_EQ(count("environment-created"), 1) << "the environment stays";
   EXPECT_TRUE(run.Traced("WebView 恢复：页面持续无响应已达 30 秒，显示加载遮罩并重新加载入口页。"));
-  EXPECT_TRUE(run.Traced("加载遮罩已显示，原因=OnBrowserProcessFailed: 页面持续无响应"));
-  EXPECT_FALSE(run.Traced("WebView 恢复：60 秒内已失败 3 次，停止恢复，请用户重新启动程序。"));
+  EXPECT_TRUE(run.Traced("WebView 恢复：重新加载后页面仍无响应，关闭控制器并在同一环境中重新创建浏览器。"));
+  EXPECT_FALSE(run.Traced("WebView 恢复：10 分钟内页面已 3 次持续无响应，停止恢复，请用户重新启动程序。"));
   EXPECT_EQ(run.Close(), 0);
 }
 

@@ -166,7 +166,7 @@ TEST_F(RuntimeConductWindows, HiddenOrMinimisedWindowHidesThePageAndEveryReturnG
                             << window << "\n" << run.RecordDump() << run.ErrorOutput();
 }
 
-TEST_F(RuntimeConductWindows, LateEnvironmentIsKeptAndTheRestoreBuildsOneBrowserInTheSameWindowParent) {
+TEST_F(RuntimeConductWindows, LateEnvironmentBuildsOneBrowserInTheSameWindowParentWhenItComes) {
   TStandInSetting slow(L"PELLOKIN_STANDIN_ENVIRONMENT_DELAY_MS", L"7000");
   TProgramRun run;
   ASSERT_TRUE(run.Start("short.page"));
@@ -176,18 +176,20 @@ TEST_F(RuntimeConductWindows, LateEnvironmentIsKeptAndTheRestoreBuildsOneBrowser
   EXPECT_EQ(TProgramRun::MessageBoxText(box), UiText("err.loader_timeout"));
   ASSERT_TRUE(WaitForRecord(run, "environment-created")) << run.RecordDump();
   PostMessageW(box, WM_COMMAND, IDOK, 0);
-  ASSERT_TRUE(run.WaitFor([&] { return run.FindMessageBox() == nullptr; }));
-  EXPECT_FALSE(run.RecordedPrefix("create-controller")) << "nothing is built before the next show";
+  // No show needed: the page comes as soon as the box is closed.
+  ASSERT_TRUE(run.WaitFor([&] { return run.Recorded("script-done") || !run.Running(); })) << run.RecordDump();
+  EXPECT_NE(run.ReplyTo("short"), "") << run.RecordDump();
+  EXPECT_TRUE(run.Traced("WebView 初始化：Loader 在等待超时后才完成，现在继续创建浏览器。"));
 
   HWND window = nullptr;
   ASSERT_TRUE(run.WaitFor([&] { return (window = run.MainWindow()) != nullptr; }));
   const std::vector<HWND> parents = ChildrenOfClass(window, L"PellokinChild");
   ASSERT_EQ(parents.size(), 1u);
+  // A restore from the tray builds nothing more.
   PostMessageW(window, WM_SYSCOMMAND, SC_MINIMIZE, 0);
   ASSERT_TRUE(run.WaitFor([&] { return !IsWindowVisible(window); }));
   ASSERT_TRUE(run.DoubleClickTrayIcon());
-  ASSERT_TRUE(run.WaitFor([&] { return run.Recorded("script-done") || !run.Running(); })) << run.RecordDump();
-  EXPECT_NE(run.ReplyTo("short"), "") << run.RecordDump();
+  ASSERT_TRUE(run.WaitFor([&] { return IsWindowVisible(window) != FALSE; }));
 
   const auto record = run.Record();
   EXPECT_EQ(CountPrefix(record, "environment-requested"), 1u);
@@ -198,6 +200,33 @@ TEST_F(RuntimeConductWindows, LateEnvironmentIsKeptAndTheRestoreBuildsOneBrowser
   EXPECT_EQ(run.FindMessageBox(), nullptr);
   EXPECT_FALSE(run.RecordedPrefix("nested-message-loop")) << run.RecordDump();
   EXPECT_EQ(run.Close(), 0);
+}
+
+// Right after a restart the browser of the last run still holds the user data folder
+// for a while, and the runtime answers ERROR_BUSY: the program tries again and the
+// page comes, with no box.
+TEST_F(RuntimeConductWindows, RestartWhileTheLastRunsBrowserLingersHealsWithoutABox) {
+  TStandInSetting linger(L"PELLOKIN_STANDIN_BROWSER_LINGER_MS", L"2500");
+  {
+    TProgramRun first;
+    ASSERT_TRUE(first.Start("short.page"));
+    ASSERT_TRUE(first.WaitFor([&] { return first.Recorded("script-done") || !first.Running(); }))
+        << first.RecordDump();
+    EXPECT_EQ(first.Close(), 0);
+    EXPECT_TRUE(first.RecordedPrefix("browser-lingers ms=2500")) << first.RecordDump();
+  }
+  TProgramRun second;
+  ASSERT_TRUE(second.Start("short.page"));
+  ASSERT_TRUE(second.WaitFor([&] { return second.Recorded("script-done") || !second.Running(); }))
+      << second.RecordDump();
+  EXPECT_NE(second.ReplyTo("short"), "") << second.RecordDump();
+  EXPECT_GE(CountPrefix(second.Record(), "environment-failed busy"), 1u) << second.RecordDump();
+  EXPECT_EQ(second.FindMessageBox(), nullptr);
+  bool retried = false;
+  for (const std::string& line : second.Trace())
+    retried = retried || line.find("WebView 初始化：Loader 初始化失败（可自行恢复）") != std::string::npos;
+  EXPECT_TRUE(retried);
+  EXPECT_EQ(second.Close(), 0);
 }
 
 TEST_F(RuntimeConductWindows, GiveUpBoxComesAfterTheRuntimesEventHasReturned) {

@@ -434,8 +434,27 @@ TEST_F(WebView2Browser, ProcessFailuresArriveWithTheirKind) {
                            TWVProcessFailedKind::Other, TWVProcessFailedKind::BrowserProcessExited}));
   EXPECT_FALSE(FBrowser->Navigate(kOrigin)) << "calls on a dead browser fail";
 
-  // The browser comes back from a new environment; the dead controller is closed first.
+  // The old browser's processes take a while to end; an environment for its folder
+  // made meanwhile joins the dying browser, and its controller fails.
+  EXPECT_FALSE(FLoader.BrowserProcessExited());
+  {
+    TWVLoader early(nullptr);
+    early.SetUserDataFolder(FData.Join("Cache"));
+    ASSERT_TRUE(early.StartWebView2());
+    ASSERT_TRUE(PumpThreadUntil([&] { return early.Initialized(); }));
+    TWVBrowser joined(nullptr);
+    std::vector<TWVResult> codes;
+    joined.OnInitializationError = [&](TWVBrowser&, TWVResult code, const std::string&) { codes.push_back(code); };
+    ASSERT_TRUE(joined.CreateBrowser(FParent->Handle(), early.Environment()));
+    ASSERT_TRUE(PumpThreadUntil([&] { return !codes.empty(); }));
+    EXPECT_EQ(codes, std::vector<TWVResult>{WV_E_INVALID_STATE});
+  }
+  ASSERT_TRUE(PumpThreadUntil([&] { return FLoader.BrowserProcessExited(); })) << FRecord.Dump();
+  EXPECT_TRUE(FRecord.HasPrefix("browser-process-exited kind=1 ")) << FRecord.Dump();
+
+  // Then the browser comes back from a new environment; the dead controller is closed first.
   TWVLoader fresh(nullptr);
+  fresh.SetUserDataFolder(FData.Join("Cache"));
   ASSERT_TRUE(fresh.StartWebView2());
   ASSERT_TRUE(PumpThreadUntil([&] { return fresh.Initialized(); }));
   FCreated = false;
@@ -447,25 +466,34 @@ TEST_F(WebView2Browser, ProcessFailuresArriveWithTheirKind) {
   EXPECT_TRUE(PumpThreadUntil([&] { return FRecord.Has("document " + std::string(kOrigin) + "again.html status=200"); }));
 }
 
-// A hung page is reported again every few seconds while it hangs, and a navigation
-// does not end the hang; the browser can not end the page's process itself.
-TEST_F(WebView2Browser, HungPageIsReportedOnItsScheduleAndOutlivesANavigation) {
+// A hung page is reported only once input waits for it, then again on its schedule;
+// a navigation goes to the same hung process and never commits, and the browser can
+// not end the page's process itself. Only a new controller (a new page process) ends it.
+TEST_F(WebView2Browser, HungPageIsReportedWhileInputWaitsAndOutlivesANavigation) {
   OpenEntryPage();
   std::vector<std::chrono::steady_clock::time_point> reports;
   FBrowser->OnProcessFailed = [&](TWVBrowser&, const TWVProcessFailedArgs& args) {
     EXPECT_EQ(args.Kind, TWVProcessFailedKind::RenderProcessUnresponsive);
     reports.push_back(std::chrono::steady_clock::now());
   };
-  Step("hang 400 4");
+  Step("hang 400");
+  PumpThreadUntil([] { return false; }, 1200);
+  EXPECT_EQ(reports.size(), 0u) << "no input waits, so nobody notices";
+  Step("input");
   EXPECT_EQ(reports.size(), 0u) << "events arrive through the message loop";
   ASSERT_TRUE(PumpThreadUntil([&] { return reports.size() >= 2; }));
   EXPECT_TRUE(FBrowser->Navigate(std::string(kOrigin) + "index.html"));
   ASSERT_TRUE(PumpThreadUntil([&] { return reports.size() >= 4; }));
-  PumpThreadUntil([] { return false; }, 1200);
-  EXPECT_EQ(reports.size(), 4u) << FRecord.Dump();
+  EXPECT_TRUE(FRecord.Has("document-not-committed " + std::string(kOrigin) + "index.html")) << FRecord.Dump();
   for (size_t i = 1; i < reports.size(); ++i) EXPECT_GE(reports[i] - reports[i - 1], std::chrono::milliseconds(350));
-  EXPECT_TRUE(FRecord.Has("hang every=400 reports=4")) << FRecord.Dump();
+  EXPECT_TRUE(FRecord.Has("hang every=400")) << FRecord.Dump();
   EXPECT_FALSE(FBrowser->TerminatePageProcess());
+
+  // A new browser: a new page process that answers.
+  FBrowser.reset();
+  const size_t before = reports.size();
+  PumpThreadUntil([] { return false; }, 1200);
+  EXPECT_EQ(reports.size(), before) << "the hung process went with its controller";
 }
 
 TEST_F(WebView2Browser, EventsAreRemovedBeforeTheControllerCloses) {

@@ -32,13 +32,21 @@ HRESULT CreateEnvironment(const char* entryPoint, PCWSTR userDataFolder, IUnknow
   ComPtr<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler> held(handler);
   // PELLOKIN_STANDIN_ENVIRONMENT_FAILS: the runtime reports a failure instead.
   const bool fails = GetEnvironmentVariableW(L"PELLOKIN_STANDIN_ENVIRONMENT_FAILS", nullptr, 0) > 0;
-  Post([held, fails, arguments] {
+  const std::wstring folder = userDataFolder ? userDataFolder : L"";
+  Post([held, fails, arguments, folder] {
     if (fails) {
       Record("environment-failed");
       CallHost("environment-completed", [&] { held->Invoke(HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND), nullptr); });
       return;
     }
-    auto environment = Make<TEnvironment>(arguments);
+    std::shared_ptr<TBrowserProcess> browser;
+    if (const HRESULT refused = BrowserForNewEnvironment(folder, browser); FAILED(refused)) {
+      // A browser of an earlier run still holds the folder.
+      Record("environment-failed busy");
+      CallHost("environment-completed", [&] { held->Invoke(refused, nullptr); });
+      return;
+    }
+    auto environment = Make<TEnvironment>(browser, arguments);
     Record("environment-created");
     CallHost("environment-completed", [&] { held->Invoke(S_OK, environment.Get()); });
   }, DelayFromEnvironment(L"PELLOKIN_STANDIN_ENVIRONMENT_DELAY_MS"));

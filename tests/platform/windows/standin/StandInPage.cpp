@@ -12,8 +12,9 @@
 //   frame-navigate <url>        a frame of the page navigates
 //   key <name>                  a key reaches the browser: F12, Ctrl+Shift+I, F5, Ctrl+R, ...
 //   context-menu                a right-click in the page
-//   hang <every-ms> <reports>   the page stops answering: reported soon, then again
-//                               every <every-ms>, <reports> times in all
+//   hang [every-ms]             the page's process stops answering until it is replaced;
+//                               input that waits is reported every <every-ms> (15000)
+//   input                       the user presses a key or clicks in the page
 //   timer <every-ms>            the page starts a chained timer (setTimeout again from
 //                               each run), run at the pace Chromium gives the page
 //   timer-count                 records the timer's ticks so far
@@ -161,9 +162,9 @@ class TPlayer {
     } else if (step.Verb == "context-menu") {
       page->PageContextMenu();
     } else if (step.Verb == "hang") {
-      const size_t space = step.Rest.find(' ');
-      StartHang(page.Get(), static_cast<UINT>(std::stoul(step.Rest.substr(0, space))),
-                space == std::string::npos ? 1 : std::stoi(step.Rest.substr(space + 1)));
+      StartHang(page.Get(), step.Rest.empty() ? kHangReportMs : static_cast<UINT>(std::stoul(step.Rest)));
+    } else if (step.Verb == "input") {
+      InputToPage(page.Get());
     } else if (step.Verb == "timer") {
       page->PageTimer(static_cast<UINT>(std::stoul(step.Rest)));
     } else if (step.Verb == "timer-count") {

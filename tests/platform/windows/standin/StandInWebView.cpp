@@ -2,8 +2,10 @@
 #include "tests/platform/windows/standin/StandInWebView.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "tests/platform/windows/standin/StandInArgs.h"
+#include "tests/platform/windows/standin/StandInHang.h"
 #include "tests/platform/windows/standin/StandInStrict.h"
 
 namespace StandIn {
@@ -17,6 +19,12 @@ std::string Shorten(const std::string& text, size_t limit = 120) {
 }
 
 std::wstring WithoutFragment(const std::wstring& uri) { return uri.substr(0, uri.find(L'#')); }
+
+std::string Hex(uint32_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%X", value);
+  return text;
+}
 
 // Reads the whole stream from where it stands, as a browser reads a body.
 std::string ReadBody(IStream* stream) {
@@ -117,6 +125,68 @@ HRESULT STDMETHODCALLTYPE TResponse::put_ReasonPhrase(LPCWSTR reason) {
 
 // ---- the environment
 
+namespace {
+
+class TBrowserExitedArgs final : public TObject<ICoreWebView2BrowserProcessExitedEventArgs> {
+ public:
+  TBrowserExitedArgs(COREWEBVIEW2_BROWSER_PROCESS_EXIT_KIND kind, UINT32 processId) : FKind(kind), FId(processId) {}
+  HRESULT STDMETHODCALLTYPE get_BrowserProcessExitKind(COREWEBVIEW2_BROWSER_PROCESS_EXIT_KIND* kind) override {
+    *kind = FKind;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_BrowserProcessId(UINT32* id) override {
+    *id = FId;
+    return S_OK;
+  }
+
+ private:
+  COREWEBVIEW2_BROWSER_PROCESS_EXIT_KIND FKind;
+  UINT32 FId;
+};
+
+}  // namespace
+
+TEnvironment::TEnvironment(std::shared_ptr<TBrowserProcess> browser, std::wstring arguments)
+    : FBrowser(std::move(browser)), FArguments(std::move(arguments)) {
+  AttachEnvironment(FBrowser, this);
+}
+
+TEnvironment::~TEnvironment() { DetachEnvironment(FBrowser, this); }
+
+HRESULT STDMETHODCALLTYPE TEnvironment::QueryInterface(REFIID iid, void** object) {
+  if (object == nullptr) return E_POINTER;
+  if (iid == __uuidof(IUnknown) || iid == __uuidof(ICoreWebView2Environment) ||
+      iid == __uuidof(ICoreWebView2Environment2) || iid == __uuidof(ICoreWebView2Environment3) ||
+      iid == __uuidof(ICoreWebView2Environment4) || iid == __uuidof(ICoreWebView2Environment5)) {
+    *object = static_cast<ICoreWebView2Environment5*>(this);
+    AddRef();
+    return S_OK;
+  }
+  *object = nullptr;
+  return E_NOINTERFACE;
+}
+
+HRESULT STDMETHODCALLTYPE TEnvironment::add_BrowserProcessExited(ICoreWebView2BrowserProcessExitedEventHandler* handler,
+                                                                 EventRegistrationToken* token) {
+  if (!handler || !token) return E_POINTER;
+  token->value = FNextToken++;
+  FExitHandlers[token->value] = handler;
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE TEnvironment::remove_BrowserProcessExited(EventRegistrationToken token) {
+  FExitHandlers.erase(token.value);
+  return S_OK;
+}
+
+void TEnvironment::RaiseBrowserProcessExited(COREWEBVIEW2_BROWSER_PROCESS_EXIT_KIND kind, UINT32 processId) {
+  ComPtr<TEnvironment> keep(this);
+  auto args = Make<TBrowserExitedArgs>(kind, processId);
+  const auto copy = FExitHandlers;  // a handler may remove itself
+  for (const auto& [token, handler] : copy)
+    CallHost("browser-process-exited", [&] { handler->Invoke(static_cast<ICoreWebView2Environment*>(this), args.Get()); });
+}
+
 HRESULT STDMETHODCALLTYPE TEnvironment::CreateCoreWebView2Controller(
     HWND parent, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) {
   if (handler == nullptr) return E_POINTER;
@@ -127,6 +197,13 @@ HRESULT STDMETHODCALLTYPE TEnvironment::CreateCoreWebView2Controller(
   Post([self, held, parent] {
     if (!IsWindow(parent)) {
       held->Invoke(E_INVALIDARG, nullptr);
+      return;
+    }
+    std::shared_ptr<TBrowserProcess> browser = self->Browser();
+    if (const HRESULT refused = BrowserForNewController(self.Get(), browser); FAILED(refused)) {
+      // The browser this environment joined is still ending.
+      Record("controller-failed code=0x" + Hex(static_cast<uint32_t>(refused)));
+      CallHost("controller-completed", [&] { held->Invoke(refused, nullptr); });
       return;
     }
     auto webView = Make<TWebView>(self.Get(), parent);
@@ -261,6 +338,7 @@ HRESULT STDMETHODCALLTYPE TWebView::Close() {
   FNavigationCompleted.clear();
   if (IsWindow(FWindow)) DestroyWindow(FWindow);
   FWindow = nullptr;
+  if (!FDead) ControllerClosed(FEnvironment->Browser());
   OnWebViewGone(this);
   return S_OK;
 }
@@ -389,6 +467,11 @@ void TWebView::LoadDocument(const std::wstring& uri) {
     Record("document-failed " + Narrow(uri.c_str()));
     return;
   }
+  if (PageHangs(this)) {
+    // The hung page process would have to commit the document.
+    Record("document-not-committed " + Narrow(uri.c_str()));
+    return;
+  }
   FDocument = WithoutFragment(uri);
   ++FDocuments;
   // Settings written since the last navigation apply from this one on (#1049).
@@ -446,6 +529,10 @@ int TWebView::PageRequest(const std::wstring& target, COREWEBVIEW2_WEB_RESOURCE_
 
 void TWebView::PagePost(const std::wstring& json, const std::wstring& source) {
   if (!Alive() || FDocument.empty()) return;
+  if (PageHangs(this)) {
+    Record("post-not-run (the page hangs)");
+    return;
+  }
   std::wstring value;
   if (!ReserialiseJson(json, value)) {
     Record("post-not-json " + Shorten(Narrow(json.c_str())));  // a page can only post values
@@ -475,6 +562,7 @@ void TWebView::Fail(COREWEBVIEW2_PROCESS_FAILED_KIND kind) {
   Raise(FProcessFailed, args.Get());
   if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED) {
     FDead = true;  // the controller stays an object, but every call fails
+    BrowserFailed(FEnvironment->Browser());
     OnWebViewGone(this);
   }
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/platform/windows/standin/StandIn.h"
+#include "tests/platform/windows/standin/StandInBrowser.h"
 #include "tests/platform/windows/standin/StandInLockdown.h"
 
 namespace StandIn {
@@ -336,13 +337,20 @@ class TWebView final : public TObject<ICoreWebView2Controller4, ICoreWebView2_4>
   ComPtr<TSettings> FSettings;
 };
 
-class TEnvironment final : public TObject<ICoreWebView2Environment> {
+// An environment bound to the browser process of its user data folder
+// (StandInBrowser.h); it answers up to ICoreWebView2Environment5 (BrowserProcessExited).
+class TEnvironment final : public TObject<ICoreWebView2Environment5> {
  public:
   // The browser's arguments, as the host's options gave them.
-  explicit TEnvironment(std::wstring arguments = L"") : FArguments(std::move(arguments)) {}
+  TEnvironment(std::shared_ptr<TBrowserProcess> browser, std::wstring arguments);
+  ~TEnvironment() override;
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
+  const std::shared_ptr<TBrowserProcess>& Browser() const { return FBrowser; }
+  void RaiseBrowserProcessExited(COREWEBVIEW2_BROWSER_PROCESS_EXIT_KIND kind, UINT32 processId);
   bool HasArgument(const std::wstring& argument) const;
   // Whether a feature is in a --disable-features list of the arguments.
   bool FeatureDisabled(const std::wstring& feature) const;
+
   HRESULT STDMETHODCALLTYPE CreateCoreWebView2Controller(
       HWND parent, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) override;
   HRESULT STDMETHODCALLTYPE CreateWebResourceResponse(IStream* content, int status, LPCWSTR reason, LPCWSTR headers,
@@ -351,9 +359,23 @@ class TEnvironment final : public TObject<ICoreWebView2Environment> {
   HRESULT STDMETHODCALLTYPE add_NewBrowserVersionAvailable(ICoreWebView2NewBrowserVersionAvailableEventHandler*,
                                                            EventRegistrationToken*) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE remove_NewBrowserVersionAvailable(EventRegistrationToken) override { return E_NOTIMPL; }
+  // ---- ICoreWebView2Environment2 to 4: not used here
+  HRESULT STDMETHODCALLTYPE CreateWebResourceRequest(LPCWSTR, LPCWSTR, IStream*, LPCWSTR,
+                                                     ICoreWebView2WebResourceRequest**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE CreateCoreWebView2CompositionController(
+      HWND, ICoreWebView2CreateCoreWebView2CompositionControllerCompletedHandler*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE CreateCoreWebView2PointerInfo(ICoreWebView2PointerInfo**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetAutomationProviderForWindow(HWND, IUnknown**) override { return E_NOTIMPL; }
+  // ---- ICoreWebView2Environment5
+  HRESULT STDMETHODCALLTYPE add_BrowserProcessExited(ICoreWebView2BrowserProcessExitedEventHandler* handler,
+                                                     EventRegistrationToken* token) override;
+  HRESULT STDMETHODCALLTYPE remove_BrowserProcessExited(EventRegistrationToken token) override;
 
  private:
+  std::shared_ptr<TBrowserProcess> FBrowser;
   std::wstring FArguments;
+  std::map<int64_t, ComPtr<ICoreWebView2BrowserProcessExitedEventHandler>> FExitHandlers;
+  int64_t FNextToken = 1;
 };
 
 // The page's script, played against the newest live web view (PELLOKIN_STANDIN_SCRIPT).
