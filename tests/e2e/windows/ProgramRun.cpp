@@ -205,6 +205,41 @@ bool TProgramRun::DoubleClickTrayIcon() const {
   return false;
 }
 
+bool TProgramRun::ClickWineTrayIcon() {
+  HWND tray = FindWindowW(nullptr, L"Wine System Tray");
+  RECT area{};
+  if (tray == nullptr || !IsWindowVisible(tray) || !GetClientRect(tray, &area)) return false;
+  // The first icon sits at the left end, as high as the window.
+  POINT icon{(area.bottom - area.top) / 2, (area.bottom - area.top) / 2};
+  ClientToScreen(tray, &icon);
+  const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+  const auto move = [&](int x, int y) {
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dx = static_cast<LONG>((x * 65535LL) / (width - 1));
+    input.mi.dy = static_cast<LONG>((y * 65535LL) / (height - 1));
+    input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    SendInput(1, &input, sizeof input);
+  };
+  const auto button = [](DWORD flags) {
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = flags;
+    SendInput(1, &input, sizeof input);
+  };
+  // The pointer comes from outside, so the icon hears it arrive.
+  move(width / 2, height / 2);
+  Sleep(300);
+  move(icon.x, icon.y);
+  Sleep(500);
+  for (int click = 0; click < 2; ++click) {
+    button(MOUSEEVENTF_LEFTDOWN);
+    button(MOUSEEVENTF_LEFTUP);
+    Sleep(80);
+  }
+  return true;
+}
+
 int TProgramRun::Close() {
   HWND window = nullptr;
   if (!WaitFor([&] { return (window = MainWindow()) != nullptr; })) return -1;
