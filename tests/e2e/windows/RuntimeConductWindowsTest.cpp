@@ -215,6 +215,8 @@ TEST_F(RuntimeConductWindows, RealClickOnTheTrayIconBringsTheWindowInFrontWithTh
     EXPECT_TRUE(TProgramRun::ClickWineTrayIcon());
     return run.WaitFor([&] { return IsWindowVisible(window) != FALSE; }, 3000);
   })) << run.RecordDump();
+  // The window came back through the icon's double-click, not by some other way.
+  EXPECT_TRUE(run.WaitFor([&] { return run.Traced("从托盘恢复：主窗口已显示。"); }, 30000));
   EXPECT_TRUE(WaitForRecord(run, "visibility-state visible", since)) << run.RecordDump();
   EXPECT_TRUE(ComesAndStaysInFront(run, window)) << run.RecordDump();
   EXPECT_FALSE(run.RecordedPrefix("nested-message-loop")) << run.RecordDump();
