@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "platform/windows/Utf16.h"
+#include "platform/windows/WinHandle.h"
 
 namespace TestSupport {
 
@@ -209,34 +210,28 @@ bool TProgramRun::ClickWineTrayIcon() {
   HWND tray = FindWindowW(nullptr, L"Wine System Tray");
   RECT area{};
   if (tray == nullptr || !IsWindowVisible(tray) || !GetClientRect(tray, &area)) return false;
-  // The first icon sits at the left end, as high as the window.
+  // The first icon sits at the left end, as high as the window. Wine's screen
+  // coordinates are the X display's here (no scaling).
   POINT icon{(area.bottom - area.top) / 2, (area.bottom - area.top) / 2};
   ClientToScreen(tray, &icon);
-  const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
-  const auto move = [&](int x, int y) {
-    INPUT input{};
-    input.type = INPUT_MOUSE;
-    input.mi.dx = static_cast<LONG>((x * 65535LL) / (width - 1));
-    input.mi.dy = static_cast<LONG>((y * 65535LL) / (height - 1));
-    input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    SendInput(1, &input, sizeof input);
-  };
-  const auto button = [](DWORD flags) {
-    INPUT input{};
-    input.type = INPUT_MOUSE;
-    input.mi.dwFlags = flags;
-    SendInput(1, &input, sizeof input);
-  };
-  // The pointer comes from outside, so the icon hears it arrive.
-  move(width / 2, height / 2);
-  Sleep(300);
-  move(icon.x, icon.y);
-  Sleep(500);
-  for (int click = 0; click < 2; ++click) {
-    button(MOUSEEVENTF_LEFTDOWN);
-    button(MOUSEEVENTF_LEFTUP);
-    Sleep(80);
-  }
+  // xdotool, a Unix program that Wine starts: the click comes from the X server, where
+  // the window manager sees it too. The pointer comes in from outside, so that the icon
+  // hears it arrive.
+  const std::wstring command =
+      L"xdotool mousemove " + std::to_wstring(GetSystemMetrics(SM_CXSCREEN) / 2) + L" " +
+      std::to_wstring(GetSystemMetrics(SM_CYSCREEN) / 2) + L" sleep 0.3 mousemove " + std::to_wstring(icon.x) + L" " +
+      std::to_wstring(icon.y) + L" sleep 0.5 click --repeat 2 --delay 80 1";
+  std::wstring line = command;
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(L"Z:\\usr\\bin\\xdotool", line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                      &process))
+    return false;
+  // Wine gives no handle to wait on for a Unix program: the caller waits for what the
+  // click does.
+  const Platform::TWinHandle thread(process.hThread), program(process.hProcess);
+  if (program.Get() != nullptr) WaitForSingleObject(program.Get(), 30000);
   return true;
 }
 
