@@ -199,14 +199,16 @@ TEST_F(RuntimeConductWindows, RealClickOnTheTrayIconBringsTheWindowInFrontWithTh
   ASSERT_TRUE(run.Start("short.page"));
   ASSERT_TRUE(run.WaitFor([&] { return run.Recorded("script-done") || !run.Running(); })) << run.RecordDump();
   HWND window = nullptr;
-  ASSERT_TRUE(run.WaitFor([&] { return (window = run.MainWindow()) != nullptr; }));
+  ASSERT_TRUE(run.WaitFor([&] { return (window = run.MainWindow()) != nullptr; })) << run.RecordDump();
   if (!run.WaitFor([] { return FindWindowW(nullptr, L"Wine System Tray") != nullptr; }, 10000)) {
     EXPECT_EQ(run.Close(), 0);
     GTEST_SKIP() << "no Wine tray window: the desktop has a notification area";
   }
 
   PostMessageW(window, WM_SYSCOMMAND, SC_MINIMIZE, 0);
-  ASSERT_TRUE(run.WaitFor([&] { return !IsWindowVisible(window); }));
+  ASSERT_TRUE(run.WaitFor([&] { return !IsWindowVisible(window); })) << WindowState(window) << "\n" << run.RecordDump();
+  // Another window is in front meanwhile: the restore has to bring this one back.
+  EXPECT_TRUE(run.WaitFor([&] { return GetForegroundWindow() != window; }, 10000));
   const uint64_t since = GetTickCount64();
   // A double-click on a window that is back already changes nothing: it is repeated
   // until the window shows, on a bounded budget.
