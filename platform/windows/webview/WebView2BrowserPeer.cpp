@@ -189,14 +189,12 @@ class TWebView2BrowserPeer final : public IWVBrowserPeer {
     // runtime's defaults (developer tools, browser shortcuts) is not shown at all.
     if (SUCCEEDED(result)) result = ApplyBrowserSettings(core.Get(), DeveloperToolsBuilt());
     if (SUCCEEDED(result)) result = ApplyControllerSettings(controller, DeveloperToolsBuilt());
-    // Downloads can be refused only through ICoreWebView2_4: without it a shipped build
-    // shows no browser either.
-    if (SUCCEEDED(result) && !DeveloperToolsBuilt()) {
-      ComPtr<ICoreWebView2_4> core4;
-      if (FAILED(core.As(&core4)) || !core4) {
-        OutputDebugLine("[WEBVIEW] 运行时没有 ICoreWebView2_4，无法拦截下载。");
-        result = E_NOINTERFACE;
-      }
+    // Downloads are refused before anything is navigated: a shipped build shows no
+    // browser whose downloads could not be refused (ICoreWebView2_4 missing, or its
+    // event not taken).
+    if (SUCCEEDED(result)) {
+      const HRESULT refusing = AddDownloadRefusal(core);
+      if (!DeveloperToolsBuilt()) result = refusing;
     }
     if (FAILED(result)) {
       if (controller) controller->Close();
@@ -257,21 +255,27 @@ class TWebView2BrowserPeer final : public IWVBrowserPeer {
     Subscribe<TPermissionRequestedHandler>(&ICoreWebView2::add_PermissionRequested,
                                            &ICoreWebView2::remove_PermissionRequested,
                                            &TWebView2BrowserPeer::OnPermissionRequested);
-    AddDownloadRefusal();
   }
 
   // Downloads are an event of a later interface; a runtime without it cannot be asked.
-  void AddDownloadRefusal() {
-    if (FAILED(FCore.As(&FCore4)) || !FCore4) {
+  // FCore4 is kept only while the handler is registered.
+  HRESULT AddDownloadRefusal(const ComPtr<ICoreWebView2>& core) {
+    ComPtr<ICoreWebView2_4> core4;
+    if (FAILED(core.As(&core4)) || !core4) {
       OutputDebugLine("[WEBVIEW] 运行时没有 ICoreWebView2_4，无法拦截下载。");
-      return;
+      return E_NOINTERFACE;
     }
-    std::weak_ptr<TWebView2BrowserPeer*> alive = FAlive;
-    auto handler = TDownloadStartingHandler::Make([alive](ICoreWebView2*, ICoreWebView2DownloadStartingEventArgs* args) {
+    auto handler = TDownloadStartingHandler::Make([](ICoreWebView2*, ICoreWebView2DownloadStartingEventArgs* args) {
       if (args) RefuseDownload(args);  // whether or not the peer still lives
       return S_OK;
     });
-    if (FAILED(FCore4->add_DownloadStarting(handler.Get(), &FDownloadToken))) FCore4.Reset();
+    const HRESULT added = core4->add_DownloadStarting(handler.Get(), &FDownloadToken);
+    if (FAILED(added)) {
+      OutputDebugLine("[WEBVIEW] 下载拦截注册失败，无法拦截下载。");
+      return added;
+    }
+    FCore4 = core4;
+    return S_OK;
   }
 
   void OnPermissionRequested(ICoreWebView2PermissionRequestedEventArgs* args) { RefusePermission(args); }

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "platform/windows/Utf16.h"
+#include "platform/windows/WinHandle.h"
 
 namespace TestSupport {
 
@@ -203,6 +204,35 @@ bool TProgramRun::DoubleClickTrayIcon() const {
     if (processId == ProcessId()) return PostMessageW(window, WM_APP + 0x100, 1, WM_LBUTTONDBLCLK) != FALSE;
   }
   return false;
+}
+
+bool TProgramRun::ClickWineTrayIcon() {
+  HWND tray = FindWindowW(nullptr, L"Wine System Tray");
+  RECT area{};
+  if (tray == nullptr || !IsWindowVisible(tray) || !GetClientRect(tray, &area)) return false;
+  // The first icon sits at the left end, as high as the window. Wine's screen
+  // coordinates are the X display's here (no scaling).
+  POINT icon{(area.bottom - area.top) / 2, (area.bottom - area.top) / 2};
+  ClientToScreen(tray, &icon);
+  // xdotool, a Unix program that Wine starts: the click comes from the X server, where
+  // the window manager sees it too. The pointer comes in from outside, so that the icon
+  // hears it arrive.
+  const std::wstring command =
+      L"xdotool mousemove " + std::to_wstring(GetSystemMetrics(SM_CXSCREEN) / 2) + L" " +
+      std::to_wstring(GetSystemMetrics(SM_CYSCREEN) / 2) + L" sleep 0.3 mousemove " + std::to_wstring(icon.x) + L" " +
+      std::to_wstring(icon.y) + L" sleep 0.5 click --repeat 2 --delay 80 1";
+  std::wstring line = command;
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(L"Z:\\usr\\bin\\xdotool", line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                      &process))
+    return false;
+  // Wine gives no handle to wait on for a Unix program: the caller waits for what the
+  // click does.
+  const Platform::TWinHandle thread(process.hThread), program(process.hProcess);
+  if (program.Get() != nullptr) WaitForSingleObject(program.Get(), 30000);
+  return true;
 }
 
 int TProgramRun::Close() {

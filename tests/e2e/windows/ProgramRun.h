@@ -65,6 +65,10 @@ class TProgramRun {
 
   // What the shell sends the program's tray icon on a double-click.
   bool DoubleClickTrayIcon() const;
+  // A real double-click (xdotool, through the X server) on the first icon of Wine's own
+  // tray window, which shows when the desktop has no notification area; false when
+  // there is no such window or xdotool could not run.
+  static bool ClickWineTrayIcon();
 
   // Closes the main window with WM_CLOSE and waits for the end: the exit status, or -1
   // when the program did not end.

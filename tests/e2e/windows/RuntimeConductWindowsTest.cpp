@@ -68,6 +68,38 @@ std::vector<HWND> ChildrenOfClass(HWND parent, const wchar_t* className) {
   return search.Found;
 }
 
+// What the user sees of the window: "in front, page focused" when it is shown, not
+// minimised, the foreground window, and the keyboard is in the page's window.
+std::string WindowState(HWND window) {
+  if (!IsWindowVisible(window)) return "hidden";
+  if (IsIconic(window)) return "minimised";
+  if (GetForegroundWindow() != window) return "not in front";
+  GUITHREADINFO thread{};
+  thread.cbSize = sizeof thread;
+  wchar_t name[64] = L"";
+  if (!GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &thread) || thread.hwndFocus == nullptr)
+    return "no focus";
+  GetClassNameW(thread.hwndFocus, name, 64);
+  if (!IsChild(window, thread.hwndFocus) || wcscmp(name, L"PellokinStandInPage") != 0)
+    return "focus in " + Platform::WideToUtf8(name);
+  return "in front, page focused";
+}
+
+// The state is reached, and then held for a while: a window that the window manager or
+// Wine minimises again after its restore fails.
+::testing::AssertionResult ComesAndStaysInFront(const TProgramRun& run, HWND window) {
+  const std::string wanted = "in front, page focused";
+  if (!run.WaitFor([&] { return WindowState(window) == wanted; }, 30000))
+    return ::testing::AssertionFailure() << "restored window: " << WindowState(window);
+  const uint64_t until = GetTickCount64() + 3000;
+  while (GetTickCount64() < until) {
+    if (const std::string state = WindowState(window); state != wanted)
+      return ::testing::AssertionFailure() << "after its restore the window went " << state;
+    Sleep(50);
+  }
+  return ::testing::AssertionSuccess();
+}
+
 class RuntimeConductWindows : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -150,20 +182,47 @@ TEST_F(RuntimeConductWindows, HiddenOrMinimisedWindowHidesThePageAndEveryReturnG
   ShowWindow(window, SW_RESTORE);
   ASSERT_TRUE(WaitForRecord(run, "visibility-state visible", since)) << run.RecordDump();
   EXPECT_TRUE(WaitForRecord(run, "move-focus reason=0", since)) << run.RecordDump();
-  // Wine may hear of the window manager's iconic state late and minimise the window
-  // once more (to the tray, as the program does); it is brought back for the close.
-  Sleep(1500);
-  if (!IsWindowVisible(window)) {
-    std::printf("[note] the window went to the tray after its restore; restored again\n");
-    ASSERT_TRUE(run.DoubleClickTrayIcon());
-    ASSERT_TRUE(run.WaitFor([&] { return IsWindowVisible(window) != FALSE; }));
-  }
+  EXPECT_TRUE(ComesAndStaysInFront(run, window)) << run.RecordDump();
 
   // The controller kept its bounds all the while.
   EXPECT_FALSE(run.RecordedPrefix("empty-bounds")) << run.RecordDump();
   EXPECT_FALSE(run.RecordedPrefix("nested-message-loop")) << run.RecordDump();
   EXPECT_EQ(run.Close(), 0) << "visible " << IsWindowVisible(window) << " main " << run.MainWindow() << " "
                             << window << "\n" << run.RecordDump() << run.ErrorOutput();
+}
+
+// A real double-click on the icon in Wine's own tray window (a desktop without a
+// notification area: the _tray_click run), with a window manager and Wine's
+// foreground rules in force.
+TEST_F(RuntimeConductWindows, RealClickOnTheTrayIconBringsTheWindowInFrontWithThePageFocused) {
+  TProgramRun run;
+  ASSERT_TRUE(run.Start("short.page"));
+  ASSERT_TRUE(run.WaitFor([&] { return run.Recorded("script-done") || !run.Running(); })) << run.RecordDump();
+  HWND window = nullptr;
+  ASSERT_TRUE(run.WaitFor([&] { return (window = run.MainWindow()) != nullptr; })) << run.RecordDump();
+  if (!run.WaitFor([] { return FindWindowW(nullptr, L"Wine System Tray") != nullptr; }, 10000)) {
+    EXPECT_EQ(run.Close(), 0);
+    GTEST_SKIP() << "no Wine tray window: the desktop has a notification area";
+  }
+
+  PostMessageW(window, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  ASSERT_TRUE(run.WaitFor([&] { return !IsWindowVisible(window); })) << WindowState(window) << "\n" << run.RecordDump();
+  // Another window is in front meanwhile: the restore has to bring this one back.
+  EXPECT_TRUE(run.WaitFor([&] { return GetForegroundWindow() != window; }, 10000));
+  const uint64_t since = GetTickCount64();
+  // A double-click on a window that is back already changes nothing: it is repeated
+  // until the window shows, on a bounded budget.
+  ASSERT_TRUE(run.WaitFor([&] {
+    if (IsWindowVisible(window)) return true;
+    EXPECT_TRUE(TProgramRun::ClickWineTrayIcon());
+    return run.WaitFor([&] { return IsWindowVisible(window) != FALSE; }, 3000);
+  })) << run.RecordDump();
+  // The window came back through the icon's double-click, not by some other way.
+  EXPECT_TRUE(run.WaitFor([&] { return run.Traced("从托盘恢复：主窗口已显示。"); }, 30000));
+  EXPECT_TRUE(WaitForRecord(run, "visibility-state visible", since)) << run.RecordDump();
+  EXPECT_TRUE(ComesAndStaysInFront(run, window)) << run.RecordDump();
+  EXPECT_FALSE(run.RecordedPrefix("nested-message-loop")) << run.RecordDump();
+  EXPECT_EQ(run.Close(), 0) << run.RecordDump() << run.ErrorOutput();
 }
 
 TEST_F(RuntimeConductWindows, LateEnvironmentBuildsOneBrowserInTheSameWindowParentWhenItComes) {

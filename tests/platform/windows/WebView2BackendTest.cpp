@@ -617,14 +617,15 @@ TEST_F(WebView2Lockdown, DownloadsPermissionsAndForeignFramesAreRefusedWithATrac
   EXPECT_TRUE(FRecord.Has("frame-navigation-allowed " + std::string(kOrigin) + "frame.html")) << FRecord.Dump();
 }
 
-// A runtime that lacks an interface of the lockdown: a shipped build shows no browser
-// (the initialisation error, the controller closed); a developer build traces what is
-// missing and goes on.
+// A runtime that lacks an interface of the lockdown, or refuses the download handler: a
+// shipped build shows no browser (the initialisation error, the controller closed); a
+// developer build traces what is missing and goes on.
 struct TOldRuntime {
   const char* Name;
   const wchar_t* Knob;
   const wchar_t* Level;
   const char* Traced;
+  uint32_t Error = 0x80004002u;  // E_NOINTERFACE
 };
 
 const TOldRuntime kOldRuntimes[] = {
@@ -635,6 +636,8 @@ const TOldRuntime kOldRuntimes[] = {
     {"no Controller4", L"PELLOKIN_STANDIN_CONTROLLER_LEVEL", L"3",
      "[WEBVIEW] 运行时没有 ICoreWebView2Controller4，未设置：AllowExternalDrop"},
     {"no ICoreWebView2_4", L"PELLOKIN_STANDIN_WEBVIEW_LEVEL", L"3", "[WEBVIEW] 运行时没有 ICoreWebView2_4，无法拦截下载。"},
+    {"DownloadStarting refused", L"PELLOKIN_STANDIN_DOWNLOAD_EVENT_FAILS", L"1",
+     "[WEBVIEW] 下载拦截注册失败，无法拦截下载。", 0x8000FFFFu},  // E_UNEXPECTED
 };
 
 void PrintTo(const TOldRuntime& runtime, std::ostream* out) { *out << runtime.Name; }
@@ -663,7 +666,7 @@ TEST_P(WebView2LockdownOnAnOldRuntime, ShippedBuildShowsNoBrowserWhoseLockdownIs
   EXPECT_FALSE(FCreated);
   EXPECT_FALSE(FBrowser->CoreWebView2());
   ASSERT_EQ(FErrors.size(), 1u);
-  EXPECT_EQ(FErrors.front().rfind(std::to_string(static_cast<int32_t>(0x80004002u)) + " ", 0), 0u) << FErrors.front();
+  EXPECT_EQ(FErrors.front().rfind(std::to_string(static_cast<int32_t>(GetParam().Error)) + " ", 0), 0u) << FErrors.front();
   EXPECT_TRUE(FRecord.HasPrefix("controller-close")) << FRecord.Dump();
   EXPECT_FALSE(FRecord.HasPrefix("navigate ")) << FRecord.Dump();
 }

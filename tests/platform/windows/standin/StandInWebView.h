@@ -275,6 +275,8 @@ class TWebView final : public TObject<ICoreWebView2Controller4, ICoreWebView2_4>
   HRESULT STDMETHODCALLTYPE remove_FrameCreated(EventRegistrationToken) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE add_DownloadStarting(ICoreWebView2DownloadStartingEventHandler* handler,
                                                  EventRegistrationToken* token) override {
+    // PELLOKIN_STANDIN_DOWNLOAD_EVENT_FAILS: the runtime has the interface but refuses the handler.
+    if (GetEnvironmentVariableW(L"PELLOKIN_STANDIN_DOWNLOAD_EVENT_FAILS", nullptr, 0) > 0) return E_UNEXPECTED;
     return Add(FDownloadStarting, handler, token);
   }
   HRESULT STDMETHODCALLTYPE remove_DownloadStarting(EventRegistrationToken token) override {
