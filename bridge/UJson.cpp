@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "common/Utf8.h"
+
 namespace {
 // Iterative parsing: nesting depth cannot exhaust the stack.
 constexpr unsigned kParseFlags =
@@ -15,8 +17,11 @@ bool ParseJson(std::string_view text, TJsonDocument& document) {
 
 bool ParseJsonInPlace(std::string& text, TJsonDocument& document) {
   // The in-place parser reads up to the terminating NUL: a NUL inside the text would
-  // end it early, where the counted parser sees the same byte as the end too.
-  if (text.find('\0') != std::string::npos) return ParseJson(text, document);
+  // end it early, where the counted parser sees the same byte as the end too. Its
+  // UTF-8 check takes a sequence's continuation bytes without looking, so a sequence
+  // cut off by the end would read past the NUL: text that is not UTF-8 goes to the
+  // counted parser, which reports the same error.
+  if (text.find('\0') != std::string::npos || !IsValidUtf8(text)) return ParseJson(text, document);
   document.ParseInsitu<kParseFlags>(text.data());
   return !document.HasParseError();
 }

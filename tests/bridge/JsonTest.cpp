@@ -18,6 +18,25 @@ TEST(JsonParse, RefusesTextThatIsNotOneWellFormedValue) {
   }
 }
 
+// The in-place parser must stop at the text's end, also where a UTF-8 sequence is cut
+// off by it (the sanitizers see a read past the buffer), and refuse what the counted
+// parser refuses.
+TEST(JsonParse, InPlaceStopsAtTheEndOfACutUtf8Sequence) {
+  for (const std::string cut : {"\xED", "\xE2\x82", "\xF0\x9F\x98", "\xC3"}) {
+    for (const std::string& text : {"{\"type\":\"auth_seed_request\",\"x\":\"  2}" + cut,
+                                    "{\"type\":\"auth_seed_request\",\"x\":\"" + cut}) {
+      std::string inPlace = text;
+      inPlace.shrink_to_fit();
+      TJsonDocument document;
+      EXPECT_FALSE(ParseJsonInPlace(inPlace, document)) << text;
+    }
+  }
+  std::string valid = "{\"type\":\"caf\xC3\xA9 \xE2\x82\xAC\"}";
+  TJsonDocument document;
+  ASSERT_TRUE(ParseJsonInPlace(valid, document));
+  EXPECT_EQ(std::string(document["type"].GetString()), "caf\xC3\xA9 \xE2\x82\xAC");
+}
+
 TEST(JsonParse, SurvivesDeepNesting) {
   TJsonDocument document;
   EXPECT_TRUE(ParseJson(std::string(100000, '[') + std::string(100000, ']'), document));
