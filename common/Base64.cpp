@@ -45,10 +45,9 @@ std::string Base64Encode(const uint8_t* data, size_t size) {
   return out;
 }
 
-size_t Base64DecodeLenientInPlace(char* text, size_t size) {
-  auto* o = reinterpret_cast<unsigned char*>(text);
-  const auto* p = reinterpret_cast<const unsigned char*>(text);
-  const auto* end = p + size;
+// Skips characters outside the alphabet and writes each completed byte; the output may
+// be the input itself, since it never gets ahead of what has been read.
+static unsigned char* DecodeSkipping(const unsigned char* p, const unsigned char* end, unsigned char* o) {
   uint32_t bits = 0;
   int count = 0;
   for (; p < end; ++p) {
@@ -62,7 +61,13 @@ size_t Base64DecodeLenientInPlace(char* text, size_t size) {
       bits &= (1u << count) - 1;
     }
   }
-  return static_cast<size_t>(o - reinterpret_cast<unsigned char*>(text));
+  return o;
+}
+
+size_t Base64DecodeLenientInPlace(char* text, size_t size) {
+  auto* out = reinterpret_cast<unsigned char*>(text);
+  const auto* in = reinterpret_cast<const unsigned char*>(text);
+  return static_cast<size_t>(DecodeSkipping(in, in + size, out) - out);
 }
 
 size_t Base64DecodedSizeLenient(std::string_view text) {
@@ -88,20 +93,7 @@ std::vector<uint8_t> Base64DecodeLenient(std::string_view text) {
     o += 3;
     p += 4;
   }
-  // General path: skip characters outside the alphabet, emit each completed byte.
-  uint32_t bits = 0;
-  int count = 0;
-  for (; p < end; ++p) {
-    const uint8_t v = kDecode[*p];
-    if (v == kSkip) continue;
-    bits = (bits << 6) | v;
-    count += 6;
-    if (count >= 8) {
-      count -= 8;
-      *o++ = static_cast<uint8_t>(bits >> count);
-      bits &= (1u << count) - 1;
-    }
-  }
+  o = DecodeSkipping(p, end, o);
   out.resize(static_cast<size_t>(o - out.data()));
   return out;
 }
